@@ -1,0 +1,73 @@
+#include "engine/data_assets.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace Engine {
+
+std::filesystem::path DataAssets::PathOf(std::string_view name) {
+    return Paths::AssetsPath() / "data" / (std::string(name) + ".json");
+}
+
+bool DataAssets::Exists(std::string_view name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(PathOf(name), error);
+}
+
+std::optional<nlohmann::json> DataAssets::Load(std::string_view name) {
+    if (!Exists(name)) return std::nullopt;
+    return ReadJsonFile(PathOf(name));
+}
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << stream.rdbuf();
+    return buffer.str();
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path) {
+    const auto text = ReadTextFile(path);
+    if (!text) {
+        Log::Error(path.string(), ": cannot be read");
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& error) {
+        Log::Error(path.string(), ": ", error.what());
+        return std::nullopt;
+    }
+}
+
+bool WriteTextFileAtomically(const std::filesystem::path& path, std::string_view text) {
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    const auto temporary = path.string() + ".tmp";
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (!stream) {
+            Log::Error(path.string(), ": cannot be written");
+            return false;
+        }
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!stream) {
+            Log::Error(path.string(), ": write failed");
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        Log::Error(path.string(), ": ", error.message());
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Engine

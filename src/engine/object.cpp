@@ -1,0 +1,7 @@
+#include "engine/object.h"
+
+namespace Engine {
+
+Object::~Object() { *alive_ = false; }
+
+}  // namespace Engine

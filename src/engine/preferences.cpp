@@ -1,0 +1,73 @@
+#include "engine/preferences.h"
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data_assets.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace Engine {
+namespace {
+
+// Each value is stored with its kind so an int stays an int across a save.
+std::optional<nlohmann::json> store;
+
+nlohmann::json& Store() {
+    if (!store) {
+        store = nlohmann::json::object();
+        const auto path = Preferences::FilePath();
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            if (auto loaded = ReadJsonFile(path); loaded && loaded->is_object()) store = std::move(*loaded);
+            else Log::Warning("Preferences file ", path.string(), " is unreadable; starting with none");
+        }
+    }
+    return *store;
+}
+
+const nlohmann::json* Entry(std::string_view key, const char* kind) {
+    const auto& all = Store();
+    const auto found = all.find(key);
+    if (found == all.end() || !found->is_object() || found->value("kind", "") != kind) return nullptr;
+    return &(*found)["value"];
+}
+
+void Put(std::string_view key, const char* kind, nlohmann::json value) {
+    Store()[std::string(key)] = {{"kind", kind}, {"value", std::move(value)}};
+}
+
+}  // namespace
+
+std::filesystem::path Preferences::FilePath() { return Paths::PersistentDataPath() / "preferences.json"; }
+
+bool Preferences::HasKey(std::string_view key) { return Store().contains(key); }
+
+int Preferences::GetInt(std::string_view key, int fallback) {
+    const auto* value = Entry(key, "int");
+    return value ? value->get<int>() : fallback;
+}
+
+float Preferences::GetFloat(std::string_view key, float fallback) {
+    const auto* value = Entry(key, "float");
+    return value ? value->get<float>() : fallback;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) {
+    const auto* value = Entry(key, "string");
+    return value ? value->get<std::string>() : std::string(fallback);
+}
+
+void Preferences::SetInt(std::string_view key, int value) { Put(key, "int", value); }
+void Preferences::SetFloat(std::string_view key, float value) { Put(key, "float", value); }
+void Preferences::SetString(std::string_view key, std::string_view value) { Put(key, "string", std::string(value)); }
+
+void Preferences::DeleteKey(std::string_view key) { Store().erase(std::string(key)); }
+void Preferences::DeleteAll() { Store() = nlohmann::json::object(); }
+
+bool Preferences::Save() { return WriteTextFileAtomically(FilePath(), Store().dump()); }
+
+void Preferences::Reload() { store.reset(); }
+
+}  // namespace Engine

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene_file.h"
+#include "engine/wired_event.h"
+#include "engine/world.h"
+#include "test_components.h"
+
+using namespace Engine;
+using EngineTest::Linker;
+using EngineTest::Recorder;
+using nlohmann::json;
+
+namespace {
+
+struct Clicker : Component {
+    WiredEvent<int> onClick;
+    template <typename Builder> static void Reflect(Builder& type) { type.Field("onClick", &Clicker::onClick); }
+};
+
+class SceneFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        EngineTest::RegisterTestComponents();
+        ComponentRegistry::Instance().Register<Clicker>("Clicker");
+        EngineTest::Journal().clear();
+    }
+    World world;
+};
+
+const json twoObjects = json::parse(R"({
+  "objects": [
+    { "name": "Panel", "id": "panel", "position": [1, 2, 3],
+      "components": [ { "type": "Recorder", "fields": { "label": "panel" } } ],
+      "children": [ { "name": "Label", "id": "label", "active": false } ] },
+    { "name": "Wiring",
+      "components": [ { "type": "Linker", "fields": { "target": { "ref": "label" }, "recorder": { "ref": "panel" }, "count": 4 } } ] }
+  ]
+})");
+
+TEST_F(SceneFileTest, BuildsObjectsComponentsFieldsAndReferences) {
+    auto roots = BuildNodes(world, twoObjects, "test.json");
+    ASSERT_EQ(roots.size(), 2u);
+    Node& panel = *roots[0];
+    EXPECT_EQ(panel.LocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_FALSE(panel.Child(0).ActiveSelf());
+    auto* linker = roots[1]->GetComponent<Linker>();
+    ASSERT_NE(linker, nullptr);
+    EXPECT_EQ(linker->count, 4);
+    EXPECT_EQ(linker->target.Get(), &panel.Child(0));
+    EXPECT_EQ(linker->recorder.Get(), panel.GetComponent<Recorder>()) << "a node reference finds the field's type";
+    EXPECT_TRUE(EngineTest::Journal().empty()) << "building runs no moments";
+}
+
+TEST_F(SceneFileTest, ErrorsNameFileObjectComponentAndField) {
+    struct Case {
+        const char* document;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "bad.json: object 'A': component Nope: unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Linker", "fields": {"count": "x"}}]}]}]})",
+         "bad.json: object 'A/B': component Linker: field 'count': "},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "fields": {"target": {"ref": "ghost"}}}]}]})",
+         "field 'target': no object with id 'ghost'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "fields": {"speed": 1}}]}]})", "unknown field 'speed'"},
+        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "object 'B': the id 'x' is used twice"},
+        {R"({"objects": [{"id": "x"}]})", "an object needs a \"name\""},
+        {R"({"things": []})", "needs an \"objects\" array"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "object 'A': \"position\" must be [x, y, z]"},
+    };
+    for (const Case& testCase : cases) {
+        try {
+            BuildNodes(world, json::parse(testCase.document), "bad.json");
+            ADD_FAILURE() << "no error for " << testCase.document;
+        } catch (const SceneFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(testCase.expected), std::string::npos)
+                << error.what() << "\n  expected: " << testCase.expected;
+        }
+    }
+    EXPECT_TRUE(EngineTest::Journal().empty()) << "a failed file leaves nothing half-built";
+}
+
+TEST_F(SceneFileTest, InstantiateRemapsInnerReferencesAndKeepsOuterOnes) {
+    Node& outside = world.CreateNode("Outside");
+    Node& original = world.CreateNode("Original");
+    Node& inner = world.CreateNode("Inner", &original);
+    auto& recorder = inner.AddComponent<Recorder>();
+    recorder.label = "inner";
+    auto& linker = original.AddComponent<Linker>();
+    linker.target = &outside;
+    linker.recorder = &recorder;
+    linker.count = 7;
+
+    Node& parent = world.CreateNode("Parent");
+    Node& copy = world.Instantiate(original, &parent);
+    EXPECT_EQ(copy.Parent(), &parent);
+    auto* copiedLinker = copy.GetComponent<Linker>();
+    ASSERT_NE(copiedLinker, nullptr);
+    EXPECT_EQ(copiedLinker->count, 7);
+    EXPECT_EQ(copiedLinker->target.Get(), &outside) << "references outside the copy stay";
+    ASSERT_NE(copiedLinker->recorder.Get(), nullptr);
+    EXPECT_EQ(copiedLinker->recorder.Get(), copy.Find("Inner")->GetComponent<Recorder>()) << "inner references move to the copy";
+    EXPECT_EQ(copiedLinker->recorder->label, "inner");
+}
+
+TEST_F(SceneFileTest, WiredCallsInvokeNamedMethodsWithFixedOrEventArguments) {
+    const json document = json::parse(R"({
+      "objects": [
+        { "name": "Counter", "id": "counter", "components": [ { "type": "Linker" } ] },
+        { "name": "Button", "components": [ { "type": "Clicker", "fields": { "onClick": [
+            { "target": { "ref": "counter", "component": "Linker" }, "method": "Increment" },
+            { "target": { "ref": "counter" }, "method": "Add", "argument": 10 },
+            { "target": { "ref": "counter" }, "method": "Add" } ] } } ] }
+      ]
+    })");
+    auto roots = BuildNodes(world, document, "wired.json");
+    auto* clicker = roots[1]->GetComponent<Clicker>();
+    int fromCode = 0;
+    clicker->onClick.AddListener([&](int value) { fromCode = value; });
+    clicker->onClick.Invoke(3);
+    EXPECT_EQ(roots[0]->GetComponent<Linker>()->count, 1 + 10 + 3);
+    EXPECT_EQ(fromCode, 3);
+}
+
+}  // namespace
