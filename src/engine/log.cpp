@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -45,7 +46,13 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::cerr << "[" << ToString(level) << "] " << line.text << '\n';
     }
     if (state.file.is_open()) {
-        state.file << "[" << ToString(level) << "] " << line.text << '\n';
+        // The file outlives runs: stamp each line with the wall-clock time.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        state.file << stamp << " [" << ToString(level) << "] " << line.text << '\n';
         state.file.flush();
     }
     for (const auto& [id, sink] : state.sinks) sink(line);

@@ -1,0 +1,13 @@
+// Every component type the game's scene files may name.
+#include "core/core_systems.h"
+#include "engine/reflection.h"
+#include "ui/menus/startup_ui_controller.h"
+
+namespace Kinetra::App {
+
+void RegisterGameComponents() {
+    Core::RegisterCoreComponents();
+    Engine::ComponentRegistry::Instance().Register<UI::Scenes::Startup::StartupUIController>("StartupUIController");
+}
+
+}  // namespace Kinetra::App

@@ -1,0 +1,96 @@
+// The game executable: sets up paths, log and language, then runs the frame loop.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "engine/locale.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/world.h"
+#include "options.h"
+
+namespace Kinetra::App {
+void RegisterGameComponents();
+}
+
+namespace {
+
+std::atomic<bool> quitRequested{false};
+
+void OnSignal(int) { quitRequested.store(true); }
+
+constexpr double FrameSeconds = 1.0 / 60.0;
+// The demonstration stays on the menu for a moment, and never runs away if the menu is never reached.
+constexpr long DemoFramesOnMenu = 60;
+constexpr long DemoFrameLimit = 60 * 60;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace Kinetra::App;
+    Options options;
+    try {
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "kinetra: " << error.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+
+    if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
+    std::error_code ignored;
+    std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ignored);
+    Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
+    Engine::Locale::Set(options.language.empty() ? Engine::Locale::FromEnvironment() : options.language);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    Engine::World world;
+    RegisterGameComponents();
+    std::string currentScene;
+    Engine::ScopedSubscription logLoads(world.SceneLoaded, [&](Engine::Scene& scene) {
+        currentScene = scene.Name();
+    });
+    Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
+                      Engine::Locale::Current(), ", data in ", Engine::Paths::PersistentDataPath().string(), ")");
+
+    const bool demo = options.headless && !options.frames;
+    auto load = world.LoadSceneAsync(options.scene);
+    long frame = 0;
+    long framesOnMenu = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!quitRequested.load()) {
+        if (options.frames && frame >= *options.frames) break;
+        world.Step(FrameSeconds);
+        ++frame;
+        if (load && load->failed) {
+            Engine::Log::Error("Could not load scene '", options.scene, "': ", load->error);
+            return 1;
+        }
+        if (demo) {
+            if (currentScene == "Menu") ++framesOnMenu;
+            if (framesOnMenu >= DemoFramesOnMenu || frame >= DemoFrameLimit) break;
+        } else if (!options.headless) {
+            // Paced to the frame rate until the renderer's vsync takes over the pacing.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(FrameSeconds));
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    if (demo) {
+        const bool reached = framesOnMenu >= DemoFramesOnMenu;
+        std::printf("Demo finished: start-up %s \"Menu\" in %ld frames (%.2f s of game time)\n",
+                    reached ? "reached" : "did not reach", frame, world.Time().time);
+        if (!reached) return 1;
+    }
+    Engine::Log::Info("Kinetra stopped after ", frame, " frames", quitRequested.load() ? " (interrupted)" : "");
+    return 0;
+}

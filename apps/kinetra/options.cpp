@@ -1,0 +1,63 @@
+#include "options.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Kinetra::App {
+namespace {
+
+long ParseCount(const std::string& option, const std::string& text) {
+    std::size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value <= 0) throw std::invalid_argument(option + " needs a positive whole number, not '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& arguments) {
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--headless") options.headless = true;
+        else if (argument == "--frames") options.frames = ParseCount(argument, value());
+        else if (argument == "--data-dir") options.dataDir = value();
+        else if (argument == "--scene") options.scene = value();
+        else if (argument == "--language") options.language = value();
+        else if (argument == "--help" || argument == "-h") options.help = true;
+        else throw std::invalid_argument("unknown option '" + argument + "' (see --help)");
+    }
+    if (!HasDisplay()) options.headless = true;
+    return options;
+}
+
+bool HasDisplay() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::string UsageText() {
+    return "Usage: kinetra [options]\n"
+           "  --headless         run without a window (automatic when there is no display)\n"
+           "  --frames N         quit after N frames\n"
+           "  --data-dir DIR     keep profiles, scores, preferences and the log in DIR\n"
+           "                     (default: $KINETRA_DATA_DIR, else $XDG_DATA_HOME/kinetra)\n"
+           "  --scene NAME       start in scene NAME instead of the start-up scene\n"
+           "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"
+           "  --help             show this text\n"
+           "A headless run without --frames plays a short demonstration and exits.\n";
+}
+
+}  // namespace Kinetra::App

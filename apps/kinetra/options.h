@@ -1,0 +1,23 @@
+// Command-line options of the game executable.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kinetra::App {
+
+struct Options {
+    bool headless = false;         // no window; chosen automatically when there is no display
+    std::optional<long> frames;    // quit after this many frames
+    std::string dataDir;           // persistent-data folder override
+    std::string scene = "Startup"; // first scene
+    std::string language;          // display language code; empty: from the environment
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a message meant for the user.
+Options ParseOptions(const std::vector<std::string>& arguments);
+std::string UsageText();
+bool HasDisplay();
+
+}  // namespace Kinetra::App

@@ -1,0 +1,49 @@
+#include "core/core_systems.h"
+
+#include "engine/log.h"
+#include "engine/reflection.h"
+#include "engine/screen.h"
+#include "engine/world.h"
+
+namespace Kinetra::Core {
+namespace {
+bool initialized = false;
+}
+
+void CoreSystems::OnCreate() {
+    Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    InitializeCoreSystems();
+}
+
+void CoreSystems::ApplySettings() { Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
+
+bool CoreSystems::HasInitialized() { return initialized; }
+
+void CoreSystems::InitializeCoreSystems() {
+    if (initialized) return;
+    initialized = true;
+    Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    // Managers subscribe to the game-state events here, so this order is the order in which they hear
+    // a change: profiles, high scores, player manager, band detection, skeletal points. Each manager
+    // joins this list where it belongs as it is built.
+
+    // The runner of the persistent scene outlives every scene load; an unowned routine on the world
+    // lives as long as the world does.
+    Engine::World::Current().Routines().Start(ScreenTimeoutRoutine());
+    Engine::Log::Info("Core systems initialised");
+}
+
+Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
+    while (true) {
+        Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::SystemSetting);
+        Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+        co_await Engine::Wait::Seconds(ScreenTimeoutRefreshSeconds);
+    }
+}
+
+void RegisterCoreComponents() {
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<CoreSystems>("CoreSystems");
+}
+
+}  // namespace Kinetra::Core

@@ -1,0 +1,29 @@
+// Starts the process-wide managers once, in the order that fixes who hears a state change first, and
+// keeps the screen awake while people play hands-free.
+#pragma once
+#include "engine/component.h"
+#include "engine/routine.h"
+
+namespace Kinetra::Core {
+
+class CoreSystems : public Engine::Component {
+public:
+    // Runs once per process; later calls do nothing, since a second run would subscribe every handler twice.
+    static void InitializeCoreSystems();
+    static bool HasInitialized();
+
+    // Kept public for settings hooks.
+    void ApplySettings();
+
+    // Forever: let the system setting apply for a moment, then hold the screen awake again for 5 scaled seconds.
+    static Engine::Routine ScreenTimeoutRoutine();
+
+    static constexpr double ScreenTimeoutRefreshSeconds = 5.0;
+
+protected:
+    void OnCreate() override;
+};
+
+void RegisterCoreComponents();
+
+}  // namespace Kinetra::Core

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/core_systems.h"
+#include "core/scene_loader.h"
+#include "engine/errors.h"
+#include "engine/reflection.h"
+#include "engine/screen.h"
+#include "engine/world.h"
+#include "ui/menus/startup_ui_controller.h"
+
+using namespace Kinetra::Core;
+using Kinetra::UI::Scenes::MainMenu::MainMenuController;
+using Kinetra::UI::Scenes::MainMenu::MainMenus;
+
+namespace {
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterCoreComponents();
+        Engine::ComponentRegistry::Instance().Register<Kinetra::UI::Scenes::Startup::StartupUIController>(
+            "StartupUIController");
+        MainMenuController::ClearAutoLoadMenu();
+    }
+    void StepFrames(int frames, double dt = 1.0 / 60) {
+        for (int i = 0; i < frames; ++i) world.Step(dt);
+    }
+    std::string ActiveSceneName() { return world.ActiveScene().Name(); }
+    Engine::World world;
+};
+
+TEST_F(StartupTest, SceneNames) {
+    const std::pair<Scene, const char*> cases[] = {
+        {Scene::Main, "Menu"},           {Scene::Onboarding, "Onboarding"}, {Scene::BandAssignment, "BandAssignment"},
+        {Scene::Calibration, "Calibration"}, {Scene::Tutorial, "Tutorial"}, {Scene::Gameplay, "Gameplay"},
+    };
+    for (auto [scene, name] : cases) {
+        EXPECT_EQ(SceneLoader::SceneToString(scene), name);
+        SceneLoader::Load(scene);
+        StepFrames(2);
+        EXPECT_EQ(ActiveSceneName(), name) << "every named scene has a scene file";
+    }
+}
+
+TEST_F(StartupTest, UnknownSceneValueThrowsAndLoadsNothing) {
+    SceneLoader::Load(Scene::Tutorial);
+    StepFrames(2);
+    const auto unknown = static_cast<Scene>(17);
+    try {
+        SceneLoader::Load(unknown);
+        FAIL() << "expected a not-implemented error";
+    } catch (const Engine::NotImplementedError& error) {
+        EXPECT_STREQ(error.what(), "No implementation for 17");
+    }
+    StepFrames(2);
+    EXPECT_EQ(ActiveSceneName(), "Tutorial");
+}
+
+TEST_F(StartupTest, LoadWithModeReRaisesTheModeBeforeLoading) {
+    GameManager::SetGameMode(GameManager::GameMode::Versus);
+    int raised = 0;
+    Engine::ScopedSubscription watch(GameManager::OnGameModeChanged, [&](GameManager::GameMode) { ++raised; });
+    SceneLoader::Load(Scene::Calibration, GameManager::GameMode::Versus);
+    EXPECT_EQ(raised, 1);
+    StepFrames(2);
+    EXPECT_EQ(ActiveSceneName(), "Calibration");
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+}
+
+TEST_F(StartupTest, MenuAutoloaderIsSetBeforeTheMenuLoads) {
+    SceneLoader::LoadMainMenuWithAutoloader(MainMenus::TeamSelect);
+    EXPECT_EQ(MainMenuController::menuToAutoLoad, MainMenus::TeamSelect);
+    StepFrames(2);
+    EXPECT_EQ(ActiveSceneName(), "Menu");
+}
+
+// One test walks the whole start-up, since the core systems initialise once per process.
+TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) {
+    std::vector<Engine::SleepTimeout> sets;
+    Engine::ScopedSubscription watch(Engine::Screen::OnSleepTimeoutSet,
+                                     [&](Engine::SleepTimeout timeout) { sets.push_back(timeout); });
+    world.LoadSceneAsync("Startup");
+    StepFrames(1);
+    ASSERT_EQ(ActiveSceneName(), "Startup");
+    EXPECT_TRUE(CoreSystems::HasInitialized());
+    EXPECT_EQ(Engine::Screen::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
+    // The timeout routine lets the system setting apply for an instant only, once per 5 scaled seconds.
+    const auto rounds = [&] { return std::count(sets.begin(), sets.end(), Engine::SleepTimeout::SystemSetting); };
+    const auto before = rounds();
+    world.SetTimeScale(2.0f);
+    StepFrames(150, 1.0 / 60);  // 2.5 s real = 5 s scaled
+    EXPECT_EQ(rounds() - before, 1);
+    EXPECT_EQ(Engine::Screen::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
+    world.SetTimeScale(1.0f);
+
+    // The start-up screen moved on to the menu after its real-time delay.
+    EXPECT_EQ(ActiveSceneName(), "Menu");
+
+    // A second start-up scene does not initialise again: nothing would be subscribed twice.
+    const auto routinesBefore = world.Routines().RunningCount();
+    world.LoadSceneAsync("Startup");
+    StepFrames(1);
+    // Only the start-up screen's own delay routine is new.
+    EXPECT_EQ(world.Routines().RunningCount(), routinesBefore + 1);
+}
+
+}  // namespace
