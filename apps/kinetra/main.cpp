@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "core/version_display.h"
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
+        std::cout << "Kinetra " << Kinetra::UI::Utilities::VersionDisplay::CurrentText(false) << "\n";
         return 0;
     }
 

@@ -13,6 +13,7 @@ struct Options {
     std::string scene = "Startup"; // first scene
     std::string language;          // display language code; empty: from the environment
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a message meant for the user.
