@@ -1,6 +1,7 @@
 // Multicast events: handlers run synchronously, in subscription order, on the raising thread.
-// Subscribing and unsubscribing are safe from any thread: the handler list is copied on write and
-// swapped in with compare-and-swap, so a raise iterates one immutable snapshot.
+// Subscribing and unsubscribing are safe from any thread: the handler list is copied on write and the
+// new list swapped in, so a raise iterates one immutable snapshot. The lock only guards the pointer swap
+// and copy (never a handler call), so a handler may subscribe or unsubscribe freely.
 // A handler that throws stops the handlers after it; the exception reaches the raiser.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -44,13 +46,13 @@ public:
     }
 
     void Raise(Args... args) const {
-        const auto snapshot = handlers_.load(std::memory_order_acquire);
+        const auto snapshot = Snapshot();
         if (!snapshot) return;
         for (const auto& entry : *snapshot) entry->handler(args...);
     }
 
     std::size_t HandlerCount() const {
-        const auto snapshot = handlers_.load(std::memory_order_acquire);
+        const auto snapshot = Snapshot();
         return snapshot ? snapshot->size() : 0;
     }
 
@@ -61,20 +63,21 @@ private:
     };
     using List = std::vector<std::shared_ptr<const Entry>>;
 
-    template <typename Change>
-    void Update(Change&& change) {
-        auto current = handlers_.load(std::memory_order_acquire);
-        while (true) {
-            auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
-            change(*next);
-            std::shared_ptr<const List> replacement = std::move(next);
-            if (handlers_.compare_exchange_weak(current, replacement, std::memory_order_acq_rel,
-                                                std::memory_order_acquire))
-                return;
-        }
+    std::shared_ptr<const List> Snapshot() const {
+        std::lock_guard lock(swapMutex_);
+        return handlers_;
     }
 
-    std::atomic<std::shared_ptr<const List>> handlers_;
+    template <typename Change>
+    void Update(Change&& change) {
+        std::lock_guard lock(swapMutex_);
+        auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
+        change(*next);
+        handlers_ = std::move(next);
+    }
+
+    mutable std::mutex swapMutex_;
+    std::shared_ptr<const List> handlers_;
     std::atomic<EventToken> nextToken_{1};
 };
 
