@@ -4,6 +4,7 @@
 #include "engine/reflection.h"
 #include "engine/screen.h"
 #include "engine/world.h"
+#include "toolkit/sequencing/routine_runner.h"
 
 namespace Kinetra::Core {
 namespace {
@@ -27,9 +28,8 @@ void CoreSystems::InitializeCoreSystems() {
     // a change: profiles, high scores, player manager, band detection, skeletal points. Each manager
     // joins this list where it belongs as it is built.
 
-    // The runner of the persistent scene outlives every scene load; an unowned routine on the world
-    // lives as long as the world does.
-    Engine::World::Current().Routines().Start(ScreenTimeoutRoutine());
+    // The shared runner lives in the persistent scene, so the routine outlives every scene load.
+    Orvo::CommonToolkit::Sequencing::RoutineRunner::StartRoutine(ScreenTimeoutRoutine());
     Engine::Log::Info("Core systems initialised");
 }
 

@@ -130,6 +130,14 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
             parent->child.reset();
             Resume(parent);
         }
+        // So does one awaiting its handle.
+        for (std::size_t index = 0; index < running_.size(); ++index) {
+            const auto waiter = running_[index];
+            if (waiter != state && !waiter->finished && !waiter->resuming && waiter->handle &&
+                waiter->handle.promise().wait.kind == WaitCondition::Kind::Routine &&
+                waiter->handle.promise().wait.awaited == state)
+                Resume(waiter);
+        }
     }
 }
 

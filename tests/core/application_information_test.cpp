@@ -7,6 +7,8 @@
 #include "core/application_information.h"
 #include "core/build_manifest.h"
 #include "core/platform_components.h"
+#include "core/preference_extensions.h"
+#include "engine/preferences.h"
 #include "core/version_display.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -103,6 +105,26 @@ TEST(PlatformComponentsTest, ObjectsOfOtherPlatformsAreHidden) {
     const auto platform = ApplicationInformation::Platform();
     EXPECT_EQ(androidOnly.ActiveSelf(), platform == Kinetra::Utility::SupportedPlatforms::Android);
     EXPECT_EQ(iosOnly.ActiveSelf(), platform == Kinetra::Utility::SupportedPlatforms::IOS);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreferenceExtensionsTest, DatesRoundTripAsTickTextAndMissingReadsAsTickZero) {
+    using Kinetra::Utility::PreferenceExtensions;
+    using DateTime = PreferenceExtensions::DateTime;
+    const DateTime date(2026, 12, 23, 11, 30, 5, 250);
+    PreferenceExtensions::SetDateTime("App_Update_Seen_At", date, false);
+    EXPECT_EQ(Engine::Preferences::GetString("App_Update_Seen_At"), std::to_string(date.Ticks()));
+    EXPECT_EQ(PreferenceExtensions::GetDateTime("App_Update_Seen_At"), date);
+    for (const char* stored : {"soon", "12x", "-5", "99999999999999999999"}) {
+        Engine::Preferences::SetString("Odd_Date", stored);
+        EXPECT_EQ(PreferenceExtensions::GetDateTime("Odd_Date").Ticks(), 0) << stored;
+    }
+    EXPECT_EQ(PreferenceExtensions::GetDateTime("Never_Written").Ticks(), 0);
+    Engine::Preferences::DeleteKey("App_Update_Seen_At");
+    Engine::Preferences::DeleteKey("Odd_Date");
 }
 
 }  // namespace

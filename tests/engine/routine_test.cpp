@@ -138,8 +138,8 @@ TEST_F(RoutineFixture, WaitUntilAndAwaitingAnotherRoutine) {
     Frames(3);
     EXPECT_TRUE(steps.empty());
     ready = true;
-    Frames(2);
-    EXPECT_EQ(steps, (std::vector<std::string>{"gate:open", "follower:done"}));
+    Frames(1);
+    EXPECT_EQ(steps, (std::vector<std::string>{"gate:open", "follower:done"})) << "the follower goes on in the same frame";
 }
 
 TEST_F(RoutineFixture, AThrowingRoutineIsLoggedAndEnds) {
