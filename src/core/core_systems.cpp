@@ -1,10 +1,13 @@
 #include "core/core_systems.h"
 
+#include "bands/calibration/color_band_detection_manager.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
 #include "engine/screen.h"
 #include "engine/world.h"
 #include "toolkit/sequencing/routine_runner.h"
+#include "tracking/bodytracking/skeletal_point_manager.h"
+#include "tracking/player/player_manager.h"
 
 namespace Kinetra::Core {
 namespace {
@@ -25,8 +28,11 @@ void CoreSystems::InitializeCoreSystems() {
     initialized = true;
     Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     // Managers subscribe to the game-state events here, so this order is the order in which they hear
-    // a change: profiles, high scores, player manager, band detection, skeletal points. Each manager
-    // joins this list where it belongs as it is built.
+    // a change: profiles, high scores (both join here when they are built), then the player manager,
+    // band detection and the skeletal points.
+    Player::PlayerManager::Initialize();
+    Calibration::ColorBandDetectionManager::Initialize();
+    BodyTracking::SkeletalPointManager::Initialize();
 
     // The shared runner lives in the persistent scene, so the routine outlives every scene load.
     Orvo::CommonToolkit::Sequencing::RoutineRunner::StartRoutine(ScreenTimeoutRoutine());

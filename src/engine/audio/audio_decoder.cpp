@@ -1,0 +1,215 @@
+// FFmpeg reading and conversion: demux → decode → resample to 48 kHz stereo float.
+#include "engine/audio/audio_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "engine/audio/audio_error.h"
+
+namespace Engine::Audio {
+namespace {
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+struct AudioDecoder::State {
+    std::filesystem::path file;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+
+    // Converted frames not yet handed out, interleaved.
+    std::vector<float> pending;
+    std::size_t pendingOffset = 0;
+
+    bool inputEnded = false;      // the demuxer has no more packets; the decoder was flushed
+    bool decoderEnded = false;    // the decoder has given its last frame
+    bool resamplerFlushed = false;
+
+    // After a seek: converted frames before this position are dropped.
+    FrameCount seekTarget = -1;
+
+    ~State() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+
+    [[noreturn]] void Fail(const std::string& reason) const { throw AudioError(file, reason); }
+
+    void OpenResampler() {
+        swr_free(&resampler);
+        AVChannelLayout inputLayout{};
+        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels == 0)
+            av_channel_layout_default(&inputLayout, std::max(1, codec->ch_layout.nb_channels));
+        else
+            av_channel_layout_copy(&inputLayout, &codec->ch_layout);
+        AVChannelLayout outputLayout = AV_CHANNEL_LAYOUT_STEREO;
+        const int result = swr_alloc_set_opts2(&resampler, &outputLayout, AV_SAMPLE_FMT_FLT, SampleRate, &inputLayout,
+                                               codec->sample_fmt, codec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inputLayout);
+        if (result < 0 || swr_init(resampler) < 0) Fail("cannot convert its sample format (" + ErrorText(result) + ")");
+    }
+
+    // Appends converted samples of one decoded frame (or the resampler's tail when input is null).
+    void Convert(const AVFrame* input) {
+        const int inputFrames = input ? input->nb_samples : 0;
+        const int capacity = swr_get_out_samples(resampler, inputFrames);
+        if (capacity <= 0) return;
+        pending.resize(static_cast<std::size_t>(capacity) * ChannelCount);
+        auto* output = reinterpret_cast<std::uint8_t*>(pending.data());
+        const int converted = swr_convert(resampler, &output, capacity,
+                                          input ? const_cast<const std::uint8_t**>(input->extended_data) : nullptr,
+                                          inputFrames);
+        if (converted < 0) Fail("conversion failed (" + ErrorText(converted) + ")");
+        pending.resize(static_cast<std::size_t>(converted) * ChannelCount);
+        pendingOffset = 0;
+    }
+
+    void DropBeforeSeekTarget(const AVFrame* decoded) {
+        if (seekTarget < 0) return;
+        const std::int64_t timestamp = decoded->best_effort_timestamp;
+        FrameCount start = seekTarget;
+        if (timestamp != AV_NOPTS_VALUE)
+            start = av_rescale_q(timestamp, timeBase, AVRational{1, SampleRate});
+        const FrameCount available = static_cast<FrameCount>(pending.size() / ChannelCount);
+        const FrameCount drop = std::clamp<FrameCount>(seekTarget - start, 0, available);
+        pendingOffset = static_cast<std::size_t>(drop) * ChannelCount;
+        if (drop < available) seekTarget = -1;
+    }
+
+    // Refills `pending`; false at the end of the file.
+    bool DecodeMore() {
+        while (true) {
+            const int received = avcodec_receive_frame(codec, frame);
+            if (received == 0) {
+                Convert(frame);
+                DropBeforeSeekTarget(frame);
+                av_frame_unref(frame);
+                if (pendingOffset < pending.size()) return true;
+                continue;
+            }
+            if (received == AVERROR_EOF) {
+                decoderEnded = true;
+                if (!resamplerFlushed) {
+                    resamplerFlushed = true;
+                    Convert(nullptr);
+                    if (seekTarget >= 0) pendingOffset = pending.size();
+                    if (pendingOffset < pending.size()) return true;
+                }
+                return false;
+            }
+            if (received != AVERROR(EAGAIN)) Fail("decoding failed (" + ErrorText(received) + ")");
+            if (inputEnded) return false;
+            const int read = av_read_frame(format, packet);
+            if (read == AVERROR_EOF) {
+                inputEnded = true;
+                avcodec_send_packet(codec, nullptr);
+                continue;
+            }
+            if (read < 0) Fail("reading failed (" + ErrorText(read) + ")");
+            if (packet->stream_index == streamIndex) {
+                const int sent = avcodec_send_packet(codec, packet);
+                // A damaged packet is skipped; decoding resumes at the next one.
+                if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN))
+                    Fail("decoding failed (" + ErrorText(sent) + ")");
+            }
+            av_packet_unref(packet);
+        }
+    }
+};
+
+AudioDecoder::AudioDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
+    State& state = *state_;
+    state.file = file;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) state.Fail("file not found");
+    int result = avformat_open_input(&state.format, file.string().c_str(), nullptr, nullptr);
+    if (result < 0) state.Fail("cannot open (" + ErrorText(result) + ")");
+    result = avformat_find_stream_info(state.format, nullptr);
+    if (result < 0) state.Fail("cannot read stream information (" + ErrorText(result) + ")");
+    const AVCodec* decoder = nullptr;
+    state.streamIndex = av_find_best_stream(state.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (state.streamIndex < 0 || !decoder) state.Fail("no decodable audio stream");
+    const AVStream* stream = state.format->streams[state.streamIndex];
+    state.timeBase = stream->time_base;
+    state.codec = avcodec_alloc_context3(decoder);
+    if (!state.codec) state.Fail("out of memory");
+    result = avcodec_parameters_to_context(state.codec, stream->codecpar);
+    if (result >= 0) result = avcodec_open2(state.codec, decoder, nullptr);
+    if (result < 0) state.Fail("cannot open the decoder (" + ErrorText(result) + ")");
+    if (state.codec->sample_rate <= 0) state.Fail("no sample rate");
+    state.OpenResampler();
+    state.packet = av_packet_alloc();
+    state.frame = av_frame_alloc();
+    if (!state.packet || !state.frame) state.Fail("out of memory");
+}
+
+AudioDecoder::~AudioDecoder() = default;
+
+FrameCount AudioDecoder::Read(std::span<float> destination) {
+    State& state = *state_;
+    const std::size_t wanted = destination.size() / ChannelCount * ChannelCount;
+    std::size_t written = 0;
+    while (written < wanted) {
+        if (state.pendingOffset >= state.pending.size() && !state.DecodeMore()) break;
+        const std::size_t count = std::min(wanted - written, state.pending.size() - state.pendingOffset);
+        std::memcpy(destination.data() + written, state.pending.data() + state.pendingOffset, count * sizeof(float));
+        written += count;
+        state.pendingOffset += count;
+    }
+    return static_cast<FrameCount>(written / ChannelCount);
+}
+
+void AudioDecoder::SeekToFrame(FrameCount frame) {
+    State& state = *state_;
+    frame = std::max<FrameCount>(frame, 0);
+    const std::int64_t timestamp = av_rescale_q(frame, AVRational{1, SampleRate}, state.timeBase);
+    const int result = av_seek_frame(state.format, state.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) state.Fail("seeking failed (" + ErrorText(result) + ")");
+    avcodec_flush_buffers(state.codec);
+    state.OpenResampler();
+    state.pending.clear();
+    state.pendingOffset = 0;
+    state.inputEnded = false;
+    state.decoderEnded = false;
+    state.resamplerFlushed = false;
+    state.seekTarget = frame;
+}
+
+FrameCount AudioDecoder::DurationFrames() const {
+    const State& state = *state_;
+    const AVStream* stream = state.format->streams[state.streamIndex];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, SampleRate});
+    if (state.format->duration != AV_NOPTS_VALUE && state.format->duration > 0)
+        return av_rescale_q(state.format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, SampleRate});
+    return 0;
+}
+
+int AudioDecoder::SourceSampleRate() const { return state_->codec->sample_rate; }
+
+const std::filesystem::path& AudioDecoder::File() const { return state_->file; }
+
+}  // namespace Engine::Audio

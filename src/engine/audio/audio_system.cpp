@@ -1,0 +1,35 @@
+// Creation order matters: the device stops calling the mixer before the player and mixer go.
+#include "engine/audio/audio_system.h"
+
+#include <stdexcept>
+
+#include "engine/world.h"
+
+namespace Engine::Audio {
+namespace {
+AudioSystem* current = nullptr;
+}
+
+AudioSystem::AudioSystem(World& world, const AudioDeviceOptions& options) : world_(world) {
+    player_ = std::make_unique<MusicEventPlayer>(mixer_);
+    device_ = std::make_unique<AudioDevice>(mixer_, options);
+    frameHook_ = world_.AddHook(FramePhase::Async, [this] { player_->Update(); });
+    previous_ = current;
+    current = this;
+}
+
+AudioSystem::~AudioSystem() {
+    world_.RemoveHook(FramePhase::Async, frameHook_);
+    device_.reset();
+    player_.reset();
+    if (current == this) current = previous_;
+}
+
+AudioSystem& AudioSystem::Current() {
+    if (!current) throw std::logic_error("No audio system: the application creates one at start-up");
+    return *current;
+}
+
+bool AudioSystem::HasCurrent() { return current != nullptr; }
+
+}  // namespace Engine::Audio

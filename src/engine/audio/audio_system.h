@@ -1,0 +1,46 @@
+// The process's audio: one mixer, the output device and the music event-track player, with the
+// player updated on the main thread once per frame by the world's frame loop (in its async phase,
+// before components update), so that music handlers run during the frame update.
+// The application creates one after the world and destroys it before the world.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_device.h"
+#include "engine/audio/mixer.h"
+#include "engine/audio/music_event_player.h"
+#include "engine/event.h"
+
+namespace Engine {
+class World;
+}
+
+namespace Engine::Audio {
+
+class AudioSystem {
+public:
+    // Opens the device (the dummy driver when there is no sound card) and hooks the player into
+    // the frame loop. Throws std::runtime_error when no audio output opens at all.
+    explicit AudioSystem(World& world, const AudioDeviceOptions& options = {});
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // The audio system of this process (the last one constructed and still alive).
+    static AudioSystem& Current();
+    static bool HasCurrent();
+
+    Mixer& GetMixer() { return mixer_; }
+    AudioDevice& Device() { return *device_; }
+    MusicEventPlayer& MusicPlayer() { return *player_; }
+
+private:
+    World& world_;
+    Mixer mixer_;
+    std::unique_ptr<AudioDevice> device_;
+    std::unique_ptr<MusicEventPlayer> player_;
+    EventToken frameHook_ = 0;
+    AudioSystem* previous_ = nullptr;
+};
+
+}  // namespace Engine::Audio

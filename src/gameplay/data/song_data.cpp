@@ -1,0 +1,141 @@
+#include "gameplay/data/song_data.h"
+
+#include <random>
+#include <set>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data_assets.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace Kinetra::Gameplay {
+namespace {
+
+nlohmann::json ReadDocument(const std::filesystem::path& file) {
+    auto document = Engine::ReadJsonFile(file);
+    if (!document) throw std::runtime_error("Song file '" + file.string() + "' is missing or not valid JSON");
+    if (!document->is_object()) throw std::runtime_error("Song file '" + file.string() + "' is not a JSON object");
+    return *document;
+}
+
+template <typename Value>
+void Read(const nlohmann::json& document, const char* key, Value& value, const std::filesystem::path& file, bool required) {
+    const auto found = document.find(key);
+    if (found == document.end()) {
+        if (required) throw std::runtime_error("Song file '" + file.string() + "': \"" + key + "\" is missing");
+        return;
+    }
+    try {
+        found->get_to(value);
+    } catch (const nlohmann::json::exception&) {
+        throw std::runtime_error("Song file '" + file.string() + "': \"" + key + "\" has the wrong kind of value");
+    }
+}
+
+}  // namespace
+
+bool SongData::IsPlainGuid(std::string_view text) {
+    // 8-4-4-4-12 hex digits: safe as a file name and unambiguous as a key.
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphenPlace ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string SongData::NewGUID() {
+    std::random_device device;
+    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
+    std::uniform_int_distribution<int> digit(0, 15);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string guid;
+    for (int i = 0; i < 36; ++i) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) guid += '-';
+        else if (i == 14) guid += '4';
+        else if (i == 19) guid += hex[8 + digit(generator) % 4];
+        else guid += hex[digit(generator)];
+    }
+    return guid;
+}
+
+std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& folder) {
+    const auto file = folder / "song.json";
+    const auto document = ReadDocument(file);
+    auto song = std::make_shared<SongData>();
+    song->folder = folder;
+    std::string choreography;
+    Read(document, "displayName", song->displayName, file, true);
+    Read(document, "guid", song->guid, file, true);
+    Read(document, "songChoreography", choreography, file, true);
+    Read(document, "canBePlayedFullBody", song->canBePlayedFullBody, file, false);
+    Read(document, "supportsHandsOnly", song->supportsHandsOnly, file, false);
+    Read(document, "canBePlayedHandsOnly", song->canBePlayedHandsOnly, file, false);
+    Read(document, "artist", song->artist, file, false);
+    Read(document, "credits", song->credits, file, false);
+    Read(document, "tempo", song->tempo, file, false);
+    Read(document, "previewStartSeconds", song->previewStartSeconds, file, false);
+    if (!IsPlainGuid(song->guid))
+        throw std::runtime_error("Song file '" + file.string() + "': \"guid\" '" + song->guid +
+                                 "' is not a plain GUID (8-4-4-4-12 hex digits)");
+    if (song->displayName.empty()) throw std::runtime_error("Song file '" + file.string() + "': \"displayName\" is empty");
+    const std::filesystem::path choreographyPath(choreography);
+    if (choreographyPath.empty() || choreographyPath.is_absolute() || choreographyPath.lexically_normal().string().starts_with(".."))
+        throw std::runtime_error("Song file '" + file.string() + "': \"songChoreography\" must name a file inside the song's folder");
+    try {
+        song->songChoreography = Engine::Audio::Choreography::LoadFile(folder / choreographyPath);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("Song file '" + file.string() + "': " + error.what());
+    }
+    if (!song->songChoreography->AudioFile().empty() && !std::filesystem::exists(song->songChoreography->AudioFile()))
+        throw std::runtime_error("Song file '" + file.string() + "': its audio '" +
+                                 song->songChoreography->AudioFile().string() + "' is missing");
+    return song;
+}
+
+SongDataCollection SongDataCollection::Load(const std::filesystem::path& songsFolder) {
+    SongDataCollection collection;
+    const auto listFile = songsFolder / "songs.json";
+    std::vector<std::string> names;
+    try {
+        const auto document = ReadDocument(listFile);
+        Read(document, "songList", names, listFile, true);
+    } catch (const std::exception& error) {
+        Engine::Log::Error("No songs: ", error.what());
+        return collection;
+    }
+    std::set<std::string> guids;
+    for (const auto& name : names) {
+        const std::filesystem::path folderName(name);
+        if (name.empty() || folderName.has_parent_path() || name == "." || name == "..") {
+            Engine::Log::Error("Song list '", listFile.string(), "': '", name, "' is not a song folder name; skipped");
+            continue;
+        }
+        try {
+            auto song = SongData::LoadPack(songsFolder / folderName);
+            if (!guids.insert(song->guid).second)
+                throw std::runtime_error("Song file '" + (songsFolder / folderName / "song.json").string() + "': guid " +
+                                         song->guid + " is already used by another song");
+            collection.songList.push_back(std::move(song));
+        } catch (const std::exception& error) {
+            Engine::Log::Error(error.what(), "; the song is skipped");
+        }
+    }
+    return collection;
+}
+
+const SongDataCollection& SongDataCollection::Shipped() {
+    static const SongDataCollection shipped = Load(Engine::Paths::Asset("songs"));
+    return shipped;
+}
+
+const SongData* SongDataCollection::FindByGuid(std::string_view guid) const {
+    for (const auto& song : songList)
+        if (song->guid == guid) return song.get();
+    return nullptr;
+}
+
+}  // namespace Kinetra::Gameplay
