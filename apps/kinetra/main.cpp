@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/version_display.h"
+#include "engine/camera/camera_source.h"
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -49,6 +50,15 @@ int main(int argc, char** argv) {
         std::cout << "Kinetra " << Kinetra::UI::Utilities::VersionDisplay::CurrentText(false) << "\n";
         return 0;
     }
+
+    try {
+        Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(options.camera));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "kinetra: --camera: " << error.what() << "\n";
+        return 2;
+    }
+    // Headless runs step a fixed frame time, so a video source gives one frame per step.
+    Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
 
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
     std::error_code ignored;

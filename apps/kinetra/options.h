@@ -12,6 +12,7 @@ struct Options {
     std::string dataDir;           // persistent-data folder override
     std::string scene = "Startup"; // first scene
     std::string language;          // display language code; empty: from the environment
+    std::string camera = "auto";   // camera source: auto, a device path, file:PATH, image:PATH, none
     bool help = false;
     bool version = false;
 };

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "webcam_fixture.h"
+
+using namespace WebcamTesting;
+using Kinetra::WebcamManagement::CameraTextureHandle;
+using Kinetra::WebcamManagement::TextureData;
+
+namespace {
+
+class WebcamTextureManagerTest : public WebcamFixture {};
+
+TEST_F(WebcamTextureManagerTest, CaptureRoutinePublishesExactlyWhenTheTextureObjectChanges) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    auto& provider = AddProvider();
+    std::vector<CameraTextureHandle> published;
+    provider.OnValueUpdated.Subscribe([&](auto&, const TextureData& data) { published.push_back(data.texture); });
+
+    WebcamTextureDataProvider::StartWebcam();
+    Step(4);
+    ASSERT_EQ(published.size(), 1U) << "one value when the texture first exists";
+    const CameraTextureHandle first = published[0];
+    ASSERT_TRUE(first);
+    const auto sequence = first->Frame()->sequence;
+    Step(3);
+    EXPECT_GT(first->Frame()->sequence, sequence) << "the image inside changes";
+    EXPECT_EQ(published.size(), 1U) << "without a new value";
+    EXPECT_EQ(provider.Get().texture, first);
+
+    // A forced refresh re-creates the device: its old output is disposed, not leaked.
+    WebcamTextureDataProvider::RefreshWebcam();
+    EXPECT_FALSE(first->IsLive());
+    Step(4);
+    ASSERT_EQ(published.size(), 3U);
+    EXPECT_EQ(published[1], nullptr) << "the new output has no texture at first";
+    ASSERT_TRUE(published[2]);
+    EXPECT_NE(published[2], first);
+    EXPECT_TRUE(published[2]->IsLive());
+    EXPECT_EQ(WebcamTextureManager::activeOutputs.size(), 1U);
+}
+
+TEST_F(WebcamTextureManagerTest, StartTwiceRunsOneRoutineAndStopReleasesTheDevice) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    auto& provider = AddProvider();
+    WebcamTextureDataProvider::StartWebcam();
+    const auto running = world.Routines().RunningCount();
+    WebcamTextureDataProvider::StartWebcam();
+    EXPECT_EQ(world.Routines().RunningCount(), running);
+    Step(4);
+    const CameraTextureHandle texture = provider.Get().texture;
+    ASSERT_TRUE(texture && texture->IsLive());
+
+    WebcamTextureDataProvider::StopWebcam();
+    EXPECT_FALSE(texture->IsLive()) << "the device stops with the webcam";
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty());
+    Step();
+    EXPECT_FALSE(provider.IsCaptureRoutineRunning());
+    Step(2);
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty()) << "nothing re-opens it";
+
+    WebcamTextureDataProvider::StartWebcam();
+    Step(4);
+    ASSERT_TRUE(provider.Get().texture);
+    EXPECT_NE(provider.Get().texture, texture);
+    EXPECT_TRUE(provider.Get().texture->IsLive());
+}
+
+TEST_F(WebcamTextureManagerTest, StopThenStartInOneFrameLeavesTheRoutineEnding) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    auto& provider = AddProvider();
+    WebcamTextureDataProvider::StartWebcam();
+    Step(2);
+    WebcamTextureDataProvider::StopWebcam();
+    WebcamTextureDataProvider::StartWebcam();
+    EXPECT_TRUE(provider.IsCaptureRoutineRunning()) << "the handle is still set";
+    Step();
+    EXPECT_FALSE(provider.IsCaptureRoutineRunning());
+    WebcamTextureDataProvider::StartWebcam();
+    EXPECT_TRUE(provider.IsCaptureRoutineRunning());
+}
+
+TEST_F(WebcamTextureManagerTest, WithoutPermissionNothingIsCaptured) {
+    auto& provider = AddProvider();
+    EXPECT_FALSE(provider.Get().texture);
+    WebcamTextureDataProvider::StartWebcam();
+    Step(3);
+    EXPECT_FALSE(provider.Get().texture);
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty());
+}
+
+TEST_F(WebcamTextureManagerTest, ProviderlessCallsWarn) {
+    WebcamTextureDataProvider::StartWebcam();
+    WebcamTextureDataProvider::StopWebcam();
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Warning),
+              (std::vector<std::string>{"No WebcamTextureDataProvider exists", "No WebcamTextureDataProvider exists"}));
+}
+
+TEST_F(WebcamTextureManagerTest, UnsizedRequestKeepsTheSourceSizeAndLogsIt) {
+    WebcamTextureManager::Output output;
+    ASSERT_TRUE(WebcamTextureManager::CreateTextureOutput(output, 1, -1, -1));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, "Requesting -1 x -1"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, "Device counter.mp4 running at 160 x 120"));
+    EXPECT_EQ(WebcamTextureManager::activeOutputs.at(1), output);
+    EXPECT_FALSE(WebcamTextureManager::GetDeviceForIndex(1)->PreviewResolution());
+}
+
+TEST_F(WebcamTextureManagerTest, FailedStartStoresNothingAndRetriesOnTheNextCall) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    const auto clip = folder / "late.mp4";
+    UseSource("file:" + clip.string());
+    EXPECT_FALSE(WebcamTextureManager::GetTexture(1, 640, 480));
+    EXPECT_FALSE(WebcamTextureManager::GetTexture(1, 640, 480));
+    const auto errors = log.Texts(Engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1U) << "the same failure is logged once";
+    EXPECT_TRUE(errors[0].starts_with("Failed to start webcam at index: 1 : cannot read " + clip.string())) << errors[0];
+    EXPECT_TRUE(WebcamTextureManager::activeTextures.empty());
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty());
+
+    std::filesystem::copy_file(Engine::CameraTesting::TestMedia().counterClip, clip);
+    WebcamTextureManager::GetTexture(1, 640, 480);
+    EXPECT_EQ(WebcamTextureManager::activeOutputs.size(), 1U);
+    Step(3);
+    ASSERT_TRUE(WebcamTextureManager::GetTexture(1, 640, 480));
+}
+
+TEST_F(WebcamTextureManagerTest, PermissionAnswers) {
+    int failures = 0, successes = 0;
+    WebcamTextureManager::OnPermissionsFail.Subscribe([&] { ++failures; });
+    WebcamTextureManager::OnPermissionsSuccess.Subscribe([&] { ++successes; });
+    EXPECT_EQ(WebcamTextureManager::PermissionStatus(), Engine::CameraPermissionStatus::NotDetermined);
+
+    // No camera at all is not a refusal; the game says that none was found.
+    UseSource("auto");
+    EXPECT_TRUE(WebcamTextureManager::GetPermissions());
+    EXPECT_TRUE(WebcamTextureManager::IsAuthorized);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "No camera was found"));
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(failures, 0);
+    WebcamTextureManager::OnPermissionsFail.Clear();
+    WebcamTextureManager::OnPermissionsSuccess.Clear();
+}
+
+TEST_F(WebcamTextureManagerTest, RegainedFocusRecreatesARunningCameraAtItsSize) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    auto& provider = AddProvider();
+    provider.OnApplicationFocus(true);
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty()) << "a stopped webcam stays off";
+
+    WebcamTextureDataProvider::StartWebcam();
+    Step(4);
+    const CameraTextureHandle before = provider.Get().texture;
+    ASSERT_TRUE(before);
+    log.Clear();
+    provider.OnApplicationFocus(true);
+    EXPECT_FALSE(before->IsLive());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, "Requesting 160 x 120"));
+    Step(4);
+    ASSERT_TRUE(provider.Get().texture);
+    EXPECT_NE(provider.Get().texture, before);
+    EXPECT_TRUE(provider.Get().texture->IsLive());
+}
+
+TEST_F(WebcamTextureManagerTest, DevicesByIndexAndByName) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    const auto chosen = WebcamTextureManager::GetDeviceForIndex(1);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Name(), "counter.mp4");
+    // The device folder of the fixture holds no V4L2 cameras.
+    EXPECT_FALSE(WebcamTextureManager::GetDeviceForIndex(0));
+    EXPECT_FALSE(WebcamTextureManager::GetDeviceForIndex(-1));
+
+    EXPECT_FALSE(WebcamTextureManager::GetTexture("Some Other Camera", 640, 480));
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty());
+    WebcamTextureManager::GetTexture("counter.mp4", 640, 480);
+    EXPECT_TRUE(WebcamTextureManager::activeOutputs.contains(1));
+}
+
+// A camera that ends while running (here a pipe whose writer stops): reported once, the texture stops
+// being live, and the next GetTexture opens the camera again (a new pipe at the same path).
+TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall) {
+    ASSERT_TRUE(WebcamTextureManager::GetPermissions());
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto pipe = folder / "camera.pipe";
+    std::ifstream in(Engine::CameraTesting::TestMedia().nutStream, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto startWriter = [&] {
+        std::filesystem::remove(pipe);
+        EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        return std::thread([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            for (std::size_t written = 0; fd >= 0 && written < bytes.size();) {
+                const auto result = ::write(fd, bytes.data() + written, bytes.size() - written);
+                if (result <= 0) break;
+                written += static_cast<std::size_t>(result);
+            }
+            if (fd >= 0) ::close(fd);
+        });
+    };
+    // Unblocks and drains a writer that nobody read (when a check failed early).
+    const auto finish = [&](std::thread& writer) {
+        const int drain = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        char buffer[4096];
+        while (drain >= 0 && ::read(drain, buffer, sizeof buffer) > 0) {
+        }
+        writer.join();
+        if (drain >= 0) ::close(drain);
+    };
+    UseSource("file:" + pipe.string());
+
+    std::thread firstWriter = startWriter();
+    WebcamTextureManager::GetTexture(1, 640, 480);
+    Step(2);
+    const CameraTextureHandle first = WebcamTextureManager::GetTexture(1, 640, 480);
+    ASSERT_TRUE(first && first->IsLive());
+    for (int frame = 0; frame < 12 && first->IsLive(); ++frame) Step();
+    EXPECT_FALSE(first->IsLive()) << "no stale image shown as live";
+    EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
+              (std::vector<std::string>{"Camera disconnected: camera.pipe: the video ended"}));
+    finish(firstWriter);
+
+    std::thread secondWriter = startWriter();
+    WebcamTextureManager::GetTexture(1, 640, 480);
+    Step(2);
+    const CameraTextureHandle second = WebcamTextureManager::GetTexture(1, 640, 480);
+    EXPECT_TRUE(second && second != first && second->IsLive());
+    WebcamTextureManager::Reset();
+    finish(secondWriter);
+}
+
+}  // namespace
