@@ -14,7 +14,14 @@ RoutineState::~RoutineState() {
 
 void Wait::Awaiter::await_suspend(Routine::Handle routine) {
     auto& promise = routine.promise();
-    promise.wait = std::move(condition);
+    promise.wait = WaitCondition();
+    promise.wait.kind = kind;
+    promise.wait.until = seconds;
+    if (predicate) {
+        promise.wait.predicate = std::move(*predicate);
+        delete predicate;
+        predicate = nullptr;
+    }
     if (promise.state && promise.state->scheduler) promise.state->scheduler->Arm(promise.wait);
 }
 
@@ -22,7 +29,7 @@ void RoutineHandle::Awaiter::await_suspend(Routine::Handle parent) const {
     auto& promise = parent.promise();
     promise.wait = WaitCondition();
     promise.wait.kind = WaitCondition::Kind::Routine;
-    promise.wait.awaited = awaited;
+    promise.wait.awaited = awaited->self.lock();
     if (promise.state && promise.state->scheduler) promise.state->scheduler->Arm(promise.wait);
 }
 

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -121,13 +122,15 @@ public:
         return left.state_.lock() == right.state_.lock();
     }
 
+    // Trivially destructible on purpose: g++ 12 may destroy a co_await temporary twice, so an
+    // awaiter must own nothing. The state is alive while the awaiting expression runs.
     struct Awaiter {
-        std::shared_ptr<RoutineState> awaited;
+        RoutineState* awaited = nullptr;
         bool await_ready() const noexcept { return !awaited || awaited->finished; }
         void await_suspend(Routine::Handle parent) const;
         void await_resume() const noexcept {}
     };
-    Awaiter operator co_await() const { return Awaiter{state_.lock()}; }
+    Awaiter operator co_await() const { return Awaiter{state_.lock().get()}; }
 
 private:
     std::weak_ptr<RoutineState> state_;
@@ -135,12 +138,17 @@ private:
 
 // The waits a routine can `co_await`.
 struct Wait {
+    // Owns nothing (see RoutineHandle::Awaiter): a predicate lives on the heap until the awaiting
+    // routine takes it over. An awaiter made but never awaited leaks its predicate.
     struct Awaiter {
-        WaitCondition condition;
+        WaitCondition::Kind kind = WaitCondition::Kind::NextFrame;
+        double seconds = 0;
+        std::function<bool()>* predicate = nullptr;
         bool await_ready() const noexcept { return false; }
         void await_suspend(Routine::Handle routine);
         void await_resume() const noexcept {}
     };
+    static_assert(std::is_trivially_destructible_v<Awaiter>);
 
     static Awaiter NextFrame() { return Make(WaitCondition::Kind::NextFrame); }
     static Awaiter EndOfFrame() { return Make(WaitCondition::Kind::EndOfFrame); }
@@ -149,19 +157,36 @@ struct Wait {
     // Real time: ignores the time scale.
     static Awaiter RealSeconds(double seconds) { return Make(WaitCondition::Kind::RealSeconds, seconds); }
     // Checked once per frame from the next frame on.
-    static Awaiter Until(std::function<bool()> condition) {
-        return Make(WaitCondition::Kind::Predicate, 0, std::move(condition));
+    // g++ 12 destroys a temporary of a co_await expression twice. A capturing lambda written straight
+    // into `co_await Wait::Until(...)` is such a temporary, so only conditions that own nothing
+    // (capturing pointers, references, plain values) may be passed as temporaries; name any other
+    // condition first: `auto ready = [owned] {...}; co_await Wait::Until(ready);`.
+    template <typename Condition>
+    static constexpr bool SafeAsTemporary = std::is_lvalue_reference_v<Condition> ||
+                                            std::is_trivially_destructible_v<std::remove_cvref_t<Condition>> ||
+                                            std::is_same_v<std::remove_cvref_t<Condition>, std::function<bool()>>;
+
+    template <typename Condition>
+    static Awaiter Until(Condition&& condition) {
+        static_assert(SafeAsTemporary<Condition>,
+                      "a condition that owns resources must be a named variable (g++ 12 co_await temporaries)");
+        Awaiter awaiter = Make(WaitCondition::Kind::Predicate);
+        awaiter.predicate = new std::function<bool()>(std::forward<Condition>(condition));
+        return awaiter;
     }
-    static Awaiter While(std::function<bool()> condition) {
-        return Until([condition = std::move(condition)] { return !condition(); });
+    template <typename Condition>
+    static Awaiter While(Condition&& condition) {
+        static_assert(SafeAsTemporary<Condition>,
+                      "a condition that owns resources must be a named variable (g++ 12 co_await temporaries)");
+        std::function<bool()> inner(std::forward<Condition>(condition));
+        return Until(std::function<bool()>([inner = std::move(inner)] { return !inner(); }));
     }
 
 private:
-    static Awaiter Make(WaitCondition::Kind kind, double seconds = 0, std::function<bool()> condition = {}) {
+    static Awaiter Make(WaitCondition::Kind kind, double seconds = 0) {
         Awaiter awaiter;
-        awaiter.condition.kind = kind;
-        awaiter.condition.until = seconds;
-        awaiter.condition.predicate = std::move(condition);
+        awaiter.kind = kind;
+        awaiter.seconds = seconds;
         return awaiter;
     }
 };

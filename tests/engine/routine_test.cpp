@@ -169,3 +169,23 @@ TEST_F(RoutineFixture, ARoutineThatStopsItselfMidStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Conditions that own something are named before they are awaited (g++ 12 destroys co_await temporaries
+// twice); the wait must then release what they hold exactly once.
+TEST_F(RoutineFixture, AConditionReleasesWhatItOwnsOnce) {
+    auto owned = std::make_shared<int>(0);
+    auto waiter = [](std::shared_ptr<int> value) -> Routine {
+        auto ready = [value] { return *value > 0; };
+        co_await Wait::Until(ready);
+        auto gone = [value] { return *value > 1; };
+        co_await Wait::While(gone);
+    };
+    host.StartRoutine(waiter(owned));
+    *owned = 1;
+    Frames(3);
+    EXPECT_EQ(owned.use_count(), 1);
+}
+
+}  // namespace
