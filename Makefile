@@ -24,7 +24,7 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in $(BUILD_DIR)/bench/*/bench_*; do [ -x "$$b" ] && KINETRA_ASSETS_DIR=$(CURDIR)/assets "$$b"; done; true
 
 # Sanitizer builds in their own folders.
 tsan:

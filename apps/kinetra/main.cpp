@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "core/version_display.h"
+#include "engine/audio/audio_system.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"
 #include "engine/log.h"
@@ -70,6 +72,13 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     Engine::World world;
+    if (options.silent) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::optional<Engine::Audio::AudioSystem> audio;
+    try {
+        audio.emplace(world);
+    } catch (const std::exception& error) {
+        Engine::Log::Error("No sound: ", error.what());
+    }
     RegisterGameComponents();
     std::string currentScene;
     Engine::ScopedSubscription logLoads(world.SceneLoaded, [&](Engine::Scene& scene) {

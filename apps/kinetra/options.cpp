@@ -34,6 +34,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--scene") options.scene = value();
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
+        else if (argument == "--silent") options.silent = true;
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
         else throw std::invalid_argument("unknown option '" + argument + "' (see --help)");
@@ -59,6 +60,7 @@ std::string UsageText() {
            "  --scene NAME       start in scene NAME instead of the start-up scene\n"
            "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"
            "  --camera SOURCE    auto (first camera found), /dev/videoN, file:VIDEO, image:PICTURE or none\n"
+           "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
            "A headless run without --frames plays a short demonstration and exits.\n";

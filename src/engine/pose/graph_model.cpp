@@ -1,0 +1,212 @@
+// Loading of TensorFlow.js graph models: topology JSON plus binary weight shards.
+#include "engine/pose/graph_model.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/pose/float16.h"
+#include "engine/pose/model_errors.h"
+
+namespace Engine::Pose {
+namespace {
+
+std::string DecodeBase64(const std::string& text) {
+    auto valueOf = [](const char character) -> int {
+        if (character >= 'A' && character <= 'Z') return character - 'A';
+        if (character >= 'a' && character <= 'z') return character - 'a' + 26;
+        if (character >= '0' && character <= '9') return character - '0' + 52;
+        if (character == '+' || character == '-') return 62;
+        if (character == '/' || character == '_') return 63;
+        return -1;
+    };
+    std::string result;
+    unsigned int accumulator = 0;
+    int bits = 0;
+    for (const char character : text) {
+        const int value = valueOf(character);
+        if (value < 0) continue;  // padding
+        accumulator = (accumulator << 6) | static_cast<unsigned int>(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            result.push_back(static_cast<char>((accumulator >> bits) & 0xFFu));
+        }
+    }
+    return result;
+}
+
+std::string MissingModelHint() { return "; run `make run` or scripts/setup.sh to fetch the pose model"; }
+
+std::vector<std::uint8_t> ReadBinaryFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) throw ModelFileError("Pose model file " + path.string() + " is missing or unreadable" + MissingModelHint());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+std::string StripTensorSuffix(const std::string& name) {
+    const auto colon = name.rfind(':');
+    return colon == std::string::npos ? name : name.substr(0, colon);
+}
+
+}  // namespace
+
+std::int64_t ConstantTensor::ElementCount() const {
+    std::int64_t count = 1;
+    for (const auto dimension : shape) count *= dimension;
+    return count;
+}
+
+std::pair<std::string, int> SplitTensorName(const std::string& tensorName) {
+    const auto colon = tensorName.rfind(':');
+    if (colon == std::string::npos) return {tensorName, 0};
+    return {tensorName.substr(0, colon), std::stoi(tensorName.substr(colon + 1))};
+}
+
+namespace {
+[[noreturn]] void ThrowBadAttribute(const GraphNode& node, const std::string& key) {
+    throw UnsupportedGraphError("Node " + node.name + " (" + node.op + ") has a missing or unsupported attribute " + key);
+}
+}  // namespace
+
+std::string GraphNode::StringAttribute(const std::string& key) const {
+    if (!attributes.contains(key) || !attributes[key].contains("s")) ThrowBadAttribute(*this, key);
+    return DecodeBase64(attributes[key]["s"].get<std::string>());
+}
+
+std::vector<std::string> GraphNode::StringListAttribute(const std::string& key) const {
+    std::vector<std::string> result;
+    if (!attributes.contains(key)) return result;
+    const auto& value = attributes[key];
+    if (!value.contains("list")) ThrowBadAttribute(*this, key);
+    if (value["list"].contains("s"))
+        for (const auto& item : value["list"]["s"]) result.push_back(DecodeBase64(item.get<std::string>()));
+    return result;
+}
+
+std::vector<std::int64_t> GraphNode::IntListAttribute(const std::string& key) const {
+    std::vector<std::int64_t> result;
+    if (!attributes.contains(key)) return result;
+    const auto& value = attributes[key];
+    if (!value.contains("list")) ThrowBadAttribute(*this, key);
+    if (value["list"].contains("i"))
+        for (const auto& item : value["list"]["i"])
+            result.push_back(item.is_string() ? std::stoll(item.get<std::string>()) : item.get<std::int64_t>());
+    return result;
+}
+
+std::int64_t GraphNode::IntAttribute(const std::string& key) const {
+    if (!attributes.contains(key) || !attributes[key].contains("i")) ThrowBadAttribute(*this, key);
+    const auto& item = attributes[key]["i"];
+    return item.is_string() ? std::stoll(item.get<std::string>()) : item.get<std::int64_t>();
+}
+
+bool GraphNode::BoolAttribute(const std::string& key) const {
+    if (!attributes.contains(key)) return false;
+    if (!attributes[key].contains("b")) ThrowBadAttribute(*this, key);
+    return attributes[key]["b"].get<bool>();
+}
+
+GraphModel GraphModel::Load(const std::filesystem::path& jsonPath) {
+    std::ifstream stream(jsonPath);
+    if (!stream) throw ModelFileError("Pose model file " + jsonPath.string() + " is missing or unreadable" + MissingModelHint());
+    nlohmann::json model;
+    try {
+        stream >> model;
+    } catch (const nlohmann::json::exception& error) {
+        throw ModelFileError("Pose model file " + jsonPath.string() + " is corrupt (" + error.what() + ")" + MissingModelHint());
+    }
+    std::vector<std::uint8_t> weightBytes;
+    try {
+        for (const auto& group : model.at("weightsManifest"))
+            for (const auto& shardPath : group.at("paths")) {
+                const auto shard = ReadBinaryFile(jsonPath.parent_path() / shardPath.get<std::string>());
+                weightBytes.insert(weightBytes.end(), shard.begin(), shard.end());
+            }
+    } catch (const nlohmann::json::exception& error) {
+        throw ModelFileError("Pose model file " + jsonPath.string() + " has no valid weights manifest (" + error.what() + ")" +
+                             MissingModelHint());
+    }
+    return FromJson(model, weightBytes, jsonPath.string());
+}
+
+GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<std::uint8_t>& weightBytes,
+                                const std::string& sourceName) {
+    GraphModel graph;
+    try {
+        for (const auto& nodeJson : model.at("modelTopology").at("node")) {
+            GraphNode node;
+            node.name = nodeJson.at("name").get<std::string>();
+            node.op = nodeJson.at("op").get<std::string>();
+            if (nodeJson.contains("input"))
+                for (const auto& input : nodeJson["input"]) {
+                    const auto text = input.get<std::string>();
+                    if (!text.empty() && text[0] != '^') node.inputs.push_back(text);
+                }
+            if (nodeJson.contains("attr")) node.attributes = nodeJson["attr"];
+            graph.nodeIndexByName[node.name] = graph.nodes.size();
+            graph.nodes.push_back(std::move(node));
+        }
+        const auto& signature = model.at("signature");
+        graph.inputName = StripTensorSuffix(signature.at("inputs").begin().value().at("name").get<std::string>());
+        graph.outputName = StripTensorSuffix(signature.at("outputs").begin().value().at("name").get<std::string>());
+
+        std::size_t offset = 0;
+        for (const auto& group : model.at("weightsManifest"))
+            for (const auto& entry : group.at("weights")) {
+                ConstantTensor tensor;
+                tensor.shape = entry.at("shape").get<std::vector<std::int64_t>>();
+                const auto dtype = entry.at("dtype").get<std::string>();
+                const std::string quantized =
+                    entry.contains("quantization") ? entry["quantization"].at("dtype").get<std::string>() : std::string();
+                const auto count = static_cast<std::size_t>(tensor.ElementCount());
+                const std::size_t elementBytes = quantized == "float16" ? 2 : 4;
+                const auto name = entry.at("name").get<std::string>();
+                if (offset + count * elementBytes > weightBytes.size())
+                    throw ModelFileError("Pose model weights of " + sourceName + " are shorter than the manifest says (at " +
+                                         name + ")" + MissingModelHint());
+                const auto* bytes = weightBytes.data() + offset;
+                if (dtype == "float32" && quantized == "float16") {
+                    tensor.type = TensorType::Float32;
+                    tensor.floats.resize(count);
+                    for (std::size_t index = 0; index < count; ++index) {
+                        std::uint16_t half = 0;
+                        std::memcpy(&half, bytes + 2 * index, 2);
+                        tensor.floats[index] = Float16ToFloat(half);
+                    }
+                } else if (dtype == "float32" && quantized.empty()) {
+                    tensor.type = TensorType::Float32;
+                    tensor.floats.resize(count);
+                    std::memcpy(tensor.floats.data(), bytes, 4 * count);
+                } else if (dtype == "int32" && quantized.empty()) {
+                    tensor.type = TensorType::Int32;
+                    tensor.ints.resize(count);
+                    std::memcpy(tensor.ints.data(), bytes, 4 * count);
+                } else {
+                    throw UnsupportedGraphError("Weight " + name + " of " + sourceName + " has unsupported type " + dtype +
+                                                (quantized.empty() ? std::string() : " quantized as " + quantized));
+                }
+                offset += count * elementBytes;
+                graph.weights.emplace(name, std::move(tensor));
+            }
+        if (offset != weightBytes.size())
+            throw ModelFileError("Pose model weights of " + sourceName + " have " + std::to_string(weightBytes.size()) +
+                                 " bytes, the manifest describes " + std::to_string(offset) + MissingModelHint());
+    } catch (const nlohmann::json::exception& error) {
+        throw ModelFileError("Pose model file " + sourceName + " is not a valid graph model (" + error.what() + ")" +
+                             MissingModelHint());
+    }
+    return graph;
+}
+
+const GraphNode* GraphModel::FindNode(const std::string& name) const {
+    const auto found = nodeIndexByName.find(name);
+    return found == nodeIndexByName.end() ? nullptr : &nodes[found->second];
+}
+
+const ConstantTensor* GraphModel::FindWeight(const std::string& name) const {
+    const auto found = weights.find(name);
+    return found == weights.end() ? nullptr : &found->second;
+}
+
+}  // namespace Engine::Pose

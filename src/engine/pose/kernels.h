@@ -1,0 +1,94 @@
+// The executor's compute kernels on NHWC float feature maps of batch 1. They run their loops on the given
+// pool and never allocate; weights come packed (PackedWeights) and scratch space is handed in by the caller.
+// kernels.cpp is built for AVX2 + FMA: call CheckVectorUnits() (the Network does) before any kernel.
+#pragma once
+
+#include <vector>
+
+#include "engine/pose/thread_pool.h"
+
+namespace Engine::Pose {
+
+enum class Activation { None, Relu, Relu6 };
+
+struct MapShape {
+    int height = 0;
+    int width = 0;
+    int channels = 0;
+
+    int PixelCount() const { return height * width; }
+    int ElementCount() const { return height * width * channels; }
+    bool operator==(const MapShape&) const = default;
+};
+
+// TensorFlow "SAME" padding along one axis: the output size and the padding before the first element
+// (any odd remainder goes after, so stride 2 on an even size pads 0 before and 1 after).
+struct SamePadding {
+    int outputSize = 0;
+    int before = 0;
+};
+SamePadding ComputeSamePadding(int inputSize, int kernelSize, int stride);
+
+// Throws UnsupportedGraphError when this processor lacks the vector units the kernels are built for.
+void CheckVectorUnits();
+
+// A rows x columns weight matrix (row-major, rows = input channels or patch size) split into column panels of
+// PanelWidth, each stored row by row and zero-padded, with the bias padded alike. Packed once at compile time.
+struct PackedWeights {
+    static constexpr int PanelWidth = 16;
+    int rows = 0;
+    int columns = 0;
+    std::vector<float> panels;  // PanelCount() x rows x PanelWidth
+    std::vector<float> bias;    // PanelCount() x PanelWidth
+
+    PackedWeights() = default;
+    PackedWeights(const float* weights, int rows, int columns, const float* bias);
+    int PanelCount() const { return (columns + PanelWidth - 1) / PanelWidth; }
+};
+
+// output[p][o] = activation(bias[o] + sum_i input[p][i] * weights[i][o]).
+void PointwiseConvolution(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
+                          float* output, ThreadPool& pool);
+
+// General KxK convolution by gathering patches (used for the 3-channel stem); weights pack the [K][K][in][out]
+// filter as a (K*K*in) x out matrix. scratch holds outputShape.PixelCount() * K * K * inputShape.channels floats.
+void PatchConvolution(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize, int stride,
+                      int padTop, int padLeft, Activation activation, float* output, MapShape outputShape, float* scratch,
+                      ThreadPool& pool);
+
+// 3x3 depthwise convolution with channel multiplier 1; weights [3][3][channels]; bias may be null.
+void DepthwiseConvolution3x3(const float* input, MapShape inputShape, const float* weights, const float* bias, int stride,
+                             int padTop, int padLeft, Activation activation, float* output, MapShape outputShape,
+                             ThreadPool& pool);
+
+// A depthwise separable block run row by row so that its wide middle maps never leave the cache:
+// optional 1x1 expansion -> 3x3 depthwise -> optional 1x1 projection. The result equals running the three
+// convolutions one after another.
+struct SeparableBlock {
+    const PackedWeights* expand = nullptr;  // null: the depthwise reads the input directly
+    Activation expandActivation = Activation::None;
+    const float* depthwiseWeights = nullptr;  // [3][3][channels]
+    const float* depthwiseBias = nullptr;     // may be null
+    Activation depthwiseActivation = Activation::None;
+    int stride = 1;
+    int padTop = 0;
+    int padLeft = 0;
+    const PackedWeights* project = nullptr;  // null: the depthwise writes the output directly
+    Activation projectActivation = Activation::None;
+    MapShape inputShape;
+    MapShape middleShape;  // the depthwise's input (the expansion's output, or the input)
+    MapShape outputShape;
+
+    static constexpr int MaximumBands = ThreadPool::MaximumThreads;
+    // Scratch floats for one band; SeparableConvolution needs MaximumBands of them.
+    int BandScratch() const;
+};
+void SeparableConvolution(const float* input, const SeparableBlock& block, float* output, float* scratch, ThreadPool& pool);
+
+// Bilinear resize with half-pixel centres (align_corners false), as TensorFlow computes it.
+void ResizeBilinearHalfPixel(const float* input, MapShape inputShape, float* output, MapShape outputShape, ThreadPool& pool);
+
+// output = first + second, elementwise.
+void AddMaps(const float* first, const float* second, int elementCount, float* output, ThreadPool& pool);
+
+}  // namespace Engine::Pose

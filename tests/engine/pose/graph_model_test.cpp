@@ -1,0 +1,106 @@
+// Loading of graph models: float16 weight decoding, and clear errors for missing or damaged files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "engine/pose/float16.h"
+#include "engine/pose/graph_model.h"
+#include "engine/pose/model_errors.h"
+#include "pose_test_support.h"
+
+namespace Engine::Pose {
+namespace {
+
+TEST(Float16Test, DecodesTheModelsStoredConstantsAndTheSpecialValues) {
+    const std::pair<std::uint16_t, float> cases[] = {
+        {0x3C00, 1.0f},
+        {0xC000, -2.0f},
+        {0x34CD, 0.300048828125f},            // 0.3 as stored
+        {0x2004, 0.007843017578125f},         // 1 / 127.5 as stored
+        {0x3010, 0.126953125f},
+        {0x0011, 1.0132789611816406e-06f},    // subnormal: the peak tolerance
+        {0x0001, 5.9604644775390625e-08f},    // smallest subnormal
+        {0x03FF, 6.097555160522461e-05f},     // largest subnormal
+        {0x7BFF, 65504.0f},
+        {0x8000, -0.0f},
+        {0x7C00, std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& [half, expected] : cases) {
+        EXPECT_EQ(Float16ToFloat(half), expected) << std::hex << half;
+        EXPECT_EQ(std::signbit(Float16ToFloat(half)), std::signbit(expected)) << std::hex << half;
+    }
+    EXPECT_TRUE(std::isnan(Float16ToFloat(0x7E00)));
+}
+
+class GraphModelFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kinetra-pose-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path Write(const std::string& name, const std::string& content) const {
+        const auto path = folder / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    // One float16 weight of four values in weights.bin.
+    std::string Topology() const {
+        return R"({"modelTopology": {"node": [{"name": "w", "op": "Const"}]},
+                   "signature": {"inputs": {"input": {"name": "input:0"}}, "outputs": {"o": {"name": "w:0"}}},
+                   "weightsManifest": [{"paths": ["weights.bin"], "weights": [
+                     {"name": "w", "shape": [2, 2], "dtype": "float32", "quantization": {"dtype": "float16"}}]}]})";
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(GraphModelFileTest, LoadsTopologyAndFloat16Weights) {
+    const auto path = Write("model.json", Topology());
+    Write("weights.bin", std::string("\x00\x3C\x00\xC0\xCD\x34\x04\x20", 8));
+    const auto graph = GraphModel::Load(path);
+    const ConstantTensor* weight = graph.FindWeight("w");
+    ASSERT_NE(weight, nullptr);
+    EXPECT_THAT(weight->shape, testing::ElementsAre(2, 2));
+    EXPECT_THAT(weight->floats, testing::ElementsAre(1.0f, -2.0f, 0.300048828125f, 0.007843017578125f));
+    EXPECT_EQ(graph.OutputName(), "w");
+}
+
+TEST_F(GraphModelFileTest, MissingOrDamagedFilesNameTheFileAndHowToFetchTheModel) {
+    struct Case {
+        const char* what;
+        std::string topology;
+        std::string weights;
+        bool writeWeights;
+        std::string namedFile;
+    };
+    const Case cases[] = {
+        {"missing topology", "", "", false, "missing.json"},
+        {"corrupt topology", "{\"modelTopology\": [", "", false, "model.json"},
+        {"missing weights", Topology(), "", false, "weights.bin"},
+        {"short weights", Topology(), std::string("\x00\x3C\x00", 3), true, "model.json"},
+        {"long weights", Topology(), std::string(10, '\0'), true, "model.json"},
+    };
+    for (const auto& testCase : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        auto path = folder / "missing.json";
+        if (!testCase.topology.empty()) path = Write("model.json", testCase.topology);
+        if (testCase.writeWeights) Write("weights.bin", testCase.weights);
+        try {
+            GraphModel::Load(path);
+            ADD_FAILURE() << testCase.what << " loaded";
+        } catch (const ModelFileError& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(testCase.namedFile)) << testCase.what;
+            EXPECT_THAT(error.what(), testing::HasSubstr("scripts/setup.sh")) << testCase.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Engine::Pose
