@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file) : state_(std::make
     state.file = file;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) state.Fail("file not found");
+    // FFmpeg's notices (timestamps of discarded samples and the like) are noise; errors reach us as results.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     int result = avformat_open_input(&state.format, file.string().c_str(), nullptr, nullptr);
     if (result < 0) state.Fail("cannot open (" + ErrorText(result) + ")");
     result = avformat_find_stream_info(state.format, nullptr);

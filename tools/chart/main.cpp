@@ -1,0 +1,102 @@
+// kinetra-chart: checks song folders against the choreography authoring rules.
+//
+//   kinetra-chart lint SONGDIR...
+//
+// A SONGDIR is a song's folder (with song.json), or a songs folder (with songs.json), whose
+// listed songs are each linted. Prints one line per problem on stdout. Exit status: 0 when every
+// song is clean, 1 when any problem was found, 2 for a usage error.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data_assets.h"
+#include "engine/log.h"
+#include "gameplay/data/choreography_lint.h"
+
+namespace fs = std::filesystem;
+using namespace Kinetra::Gameplay::Data;
+
+namespace {
+
+constexpr int Clean = 0;
+constexpr int ProblemsFound = 1;
+constexpr int UsageError = 2;
+
+constexpr const char* UsageText =
+    "usage: kinetra-chart lint SONGDIR...\n"
+    "  SONGDIR: a song folder (song.json) or a songs folder (songs.json)\n";
+
+int Usage(const std::string& complaint) {
+    std::cerr << "kinetra-chart: " << complaint << "\n" << UsageText;
+    return UsageError;
+}
+
+// The song folders a command-line folder stands for; false when it is no song or songs folder.
+bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::string& complaint) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        complaint = "'" + folder.string() + "' is not a folder";
+        return false;
+    }
+    if (fs::exists(folder / "song.json", error)) {
+        songs.push_back(folder);
+        return true;
+    }
+    if (!fs::exists(folder / "songs.json", error)) {
+        complaint = "'" + folder.string() + "' holds neither song.json nor songs.json";
+        return false;
+    }
+    const auto list = Engine::ReadJsonFile(folder / "songs.json");
+    const nlohmann::json names = list && list->is_object() ? list->value("songList", nlohmann::json()) : nlohmann::json();
+    if (!names.is_array()) {
+        complaint = "'" + (folder / "songs.json").string() + "' has no \"songList\" array";
+        return false;
+    }
+    for (const auto& name : names) {
+        if (!name.is_string()) {
+            complaint = "'" + (folder / "songs.json").string() + "' lists a song that is not a folder name";
+            return false;
+        }
+        songs.push_back(folder / name.get<std::string>());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argumentCount, char** arguments) {
+    const std::vector<std::string> args(arguments + 1, arguments + argumentCount);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << UsageText;
+        return Clean;
+    }
+    if (args.empty()) return Usage("no command");
+    if (args[0] != "lint") return Usage("unknown command '" + args[0] + "'");
+    if (args.size() < 2) return Usage("lint needs a SONGDIR");
+
+    std::vector<fs::path> songs;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string complaint;
+        if (!SongFolders(args[i], songs, complaint)) return Usage(complaint);
+    }
+
+    // Every failure a song's loading logs comes back as one of its problems; only those are printed.
+    Engine::Log::SetStderrEnabled(false);
+    std::size_t problemCount = 0;
+    for (const auto& folder : songs) {
+        const auto report = LintSongFolder(folder);
+        for (const auto& problem : report.problems) std::cout << FormatProblem(report.song, problem, report.sampleRate) << "\n";
+        problemCount += report.problems.size();
+    }
+    std::cout.flush();
+    Engine::Log::SetStderrEnabled(true);
+    if (problemCount > 0) {
+        std::cerr << "kinetra-chart: " << problemCount << " problem" << (problemCount == 1 ? "" : "s") << " in " << songs.size()
+                  << " song" << (songs.size() == 1 ? "" : "s") << "\n";
+        return ProblemsFound;
+    }
+    return Clean;
+}
