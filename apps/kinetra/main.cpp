@@ -1,4 +1,4 @@
-// The game executable: sets up paths, log and language, then runs the frame loop.
+// The game executable: sets up paths, log, language, camera, sound and display, then runs the frame loop.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -8,18 +8,17 @@
 #include <optional>
 #include <thread>
 
+#include "core/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/render/display.h"
+#include "engine/render/render_loop.h"
 #include "engine/world.h"
 #include "options.h"
-
-namespace Kinetra::App {
-void RegisterGameComponents();
-}
 
 namespace {
 
@@ -31,6 +30,8 @@ constexpr double FrameSeconds = 1.0 / 60.0;
 // The demonstration stays on the menu for a moment, and never runs away if the menu is never reached.
 constexpr long DemoFramesOnMenu = 60;
 constexpr long DemoFrameLimit = 60 * 60;
+// A headless run of another scene, with nothing else to stop it, ends after ten seconds of game time.
+constexpr long HeadlessFrameLimit = 600;
 
 }  // namespace
 
@@ -52,7 +53,15 @@ int main(int argc, char** argv) {
         std::cout << "Kinetra " << Kinetra::UI::Utilities::VersionDisplay::CurrentText(false) << "\n";
         return 0;
     }
-
+    std::vector<Engine::ScreenshotRequest> screenshots;
+    for (const auto& text : options.screenshots) {
+        auto request = Engine::ParseScreenshotRequest(text);
+        if (!request) {
+            std::cerr << "kinetra: --screenshot-at needs FRAME:PATH with FRAME from 1, not '" << text << "'\n";
+            return 2;
+        }
+        screenshots.push_back(*request);
+    }
     try {
         Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(options.camera));
     } catch (const std::invalid_argument& error) {
@@ -79,20 +88,38 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         Engine::Log::Error("No sound: ", error.what());
     }
-    RegisterGameComponents();
-    std::string currentScene;
-    Engine::ScopedSubscription logLoads(world.SceneLoaded, [&](Engine::Scene& scene) {
-        currentScene = scene.Name();
+    std::unique_ptr<Engine::Display> display;
+    try {
+        display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+    } catch (const std::exception& error) {
+        Engine::Log::Error("No display: ", error.what());
+        return 1;
+    }
+    Engine::RenderLoop renderLoop(world, *display);
+    std::size_t screenshotsLeft = screenshots.size();
+    for (const auto& request : screenshots) renderLoop.RequestScreenshot(request);
+    Engine::ScopedSubscription shots(renderLoop.ScreenshotTaken, [&](const std::filesystem::path& path, bool saved) {
+        if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
+        else Engine::Log::Error("Screenshot not saved: ", path.string());
+        if (screenshotsLeft > 0) --screenshotsLeft;
     });
-    Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
-                      Engine::Locale::Current(), ", data in ", Engine::Paths::PersistentDataPath().string(), ")");
 
-    const bool demo = options.headless && !options.frames;
+    Kinetra::Core::RegisterGameComponents();
+    std::string currentScene;
+    Engine::ScopedSubscription watchLoads(world.SceneLoaded, [&](Engine::Scene& scene) { currentScene = scene.Name(); });
+    Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
+                      Engine::Locale::Current(), ", camera ", options.camera, ", data in ",
+                      Engine::Paths::PersistentDataPath().string(), ")");
+
+    // What ends a headless run that was given no frame count: its screenshots, the demonstration of
+    // the start-up scene, or a fixed length.
+    const bool headlessOpenEnded = options.headless && !options.frames;
+    const bool demo = headlessOpenEnded && screenshots.empty() && options.scene == "Startup";
     auto load = world.LoadSceneAsync(options.scene);
     long frame = 0;
     long framesOnMenu = 0;
     auto next = std::chrono::steady_clock::now();
-    while (!quitRequested.load()) {
+    while (!quitRequested.load() && !renderLoop.QuitRequested()) {
         if (options.frames && frame >= *options.frames) break;
         world.Step(FrameSeconds);
         ++frame;
@@ -103,9 +130,14 @@ int main(int argc, char** argv) {
         if (demo) {
             if (currentScene == "Menu") ++framesOnMenu;
             if (framesOnMenu >= DemoFramesOnMenu || frame >= DemoFrameLimit) break;
-        } else if (!options.headless) {
-            // Paced to the frame rate until the renderer's vsync takes over the pacing.
+        } else if (headlessOpenEnded) {
+            if (!screenshots.empty() ? screenshotsLeft == 0 : frame >= HeadlessFrameLimit) break;
+        }
+        if (!options.headless) {
+            // Vsync paces a real display; this keeps 60 frames per second where it does not.
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(FrameSeconds));
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now) next = now;
             std::this_thread::sleep_until(next);
         }
     }
@@ -115,6 +147,8 @@ int main(int argc, char** argv) {
         std::printf("Demo finished: start-up %s \"Menu\" in %ld frames (%.2f s of game time)\n",
                     reached ? "reached" : "did not reach", frame, world.Time().time);
         if (!reached) return 1;
+    } else if (headlessOpenEnded && screenshots.empty()) {
+        std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), frame);
     }
     Engine::Log::Info("Kinetra stopped after ", frame, " frames", quitRequested.load() ? " (interrupted)" : "");
     return 0;

@@ -1,9 +1,11 @@
 #include "core/core_systems.h"
 
 #include "bands/calibration/color_band_detection_manager.h"
+#include "core/platform_components.h"
+#include "core/version_display.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "engine/screen.h"
+#include "engine/display_sleep.h"
 #include "engine/world.h"
 #include "toolkit/sequencing/routine_runner.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
@@ -15,18 +17,18 @@ bool initialized = false;
 }
 
 void CoreSystems::OnCreate() {
-    Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     InitializeCoreSystems();
 }
 
-void CoreSystems::ApplySettings() { Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
+void CoreSystems::ApplySettings() { Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
 
 bool CoreSystems::HasInitialized() { return initialized; }
 
 void CoreSystems::InitializeCoreSystems() {
     if (initialized) return;
     initialized = true;
-    Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     // Managers subscribe to the game-state events here, so this order is the order in which they hear
     // a change: profiles, high scores (both join here when they are built), then the player manager,
     // band detection and the skeletal points.
@@ -41,8 +43,8 @@ void CoreSystems::InitializeCoreSystems() {
 
 Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
     while (true) {
-        Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::SystemSetting);
-        Engine::Screen::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+        Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::SystemSetting);
+        Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
         co_await Engine::Wait::Seconds(ScreenTimeoutRefreshSeconds);
     }
 }
@@ -50,6 +52,9 @@ Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
 void RegisterCoreComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<CoreSystems>("CoreSystems");
+    registry.Register<UI::Utilities::VersionDisplay>("VersionDisplay");
+    registry.Register<Utility::EnableForPlatform>("EnableForPlatform");
+    registry.Register<UI::Utilities::PlatformDependentToggleAction>("PlatformDependentToggleAction");
 }
 
 }  // namespace Kinetra::Core

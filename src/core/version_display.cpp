@@ -35,6 +35,17 @@ std::string VersionDisplay::OperatingSystemDescription() {
     return std::string(name.sysname) + " " + name.release + " " + name.machine;
 }
 
+void VersionDisplay::OnEnable() { Refresh(); }
+
+void VersionDisplay::OnToggleFlipped(bool newVal) {
+    showShortForm = newVal;
+    Refresh();
+}
+
+void VersionDisplay::Refresh() {
+    if (text) text->text = CurrentText(showShortForm);
+}
+
 std::string VersionDisplay::CurrentText(bool showShortForm) {
     return ComposeText(showShortForm, Core::ApplicationInformation::Version(),
                        Orvo::CommonToolkit::BuildTools::CloudBuildManifest::ManifestData(),

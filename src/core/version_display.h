@@ -3,11 +3,27 @@
 #include <string>
 #include <string_view>
 #include "core/build_manifest.h"
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/render/text.h"
 
 namespace Kinetra::UI::Utilities {
 
-class VersionDisplay {
+class VersionDisplay : public Engine::Component {
 public:
+    Engine::Live<Engine::Text> text;
+    bool showShortForm = true;
+
+    // Wired to a toggle: the long form shows commit, app id and platform.
+    void OnToggleFlipped(bool newVal);
+
+    template <typename Builder>
+    static void Reflect(Builder& type) {
+        type.Field("text", &VersionDisplay::text)
+            .Field("showShortForm", &VersionDisplay::showShortForm)
+            .Method("OnToggleFlipped", &VersionDisplay::OnToggleFlipped);
+    }
+
     // "Android", "iOS iPhone", "iOS iPad", or the description itself.
     static std::string PlatformLabel(std::string_view operatingSystemDescription);
     // The identifier from its last "." on ("org.kinetra.game" -> ".game"); the whole one without a ".".
@@ -20,6 +36,12 @@ public:
 
     static constexpr std::string_view ApplicationIdentifier = "org.kinetra.game";
     static std::string OperatingSystemDescription();
+
+protected:
+    void OnEnable() override;
+
+private:
+    void Refresh();
 };
 
 }  // namespace Kinetra::UI::Utilities

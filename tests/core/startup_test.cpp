@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/core_systems.h"
+#include "core/game_components.h"
 #include "core/scene_loader.h"
 #include "engine/errors.h"
 #include "engine/reflection.h"
-#include "engine/screen.h"
+#include "engine/display_sleep.h"
 #include "engine/world.h"
 #include "ui/menus/startup_ui_controller.h"
 
@@ -21,9 +22,7 @@ namespace {
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
-        RegisterCoreComponents();
-        Engine::ComponentRegistry::Instance().Register<Kinetra::UI::Scenes::Startup::StartupUIController>(
-            "StartupUIController");
+        RegisterGameComponents();
         MainMenuController::ClearAutoLoadMenu();
     }
     void StepFrames(int frames, double dt = 1.0 / 60) {
@@ -81,20 +80,20 @@ TEST_F(StartupTest, MenuAutoloaderIsSetBeforeTheMenuLoads) {
 // One test walks the whole start-up, since the core systems initialise once per process.
 TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) {
     std::vector<Engine::SleepTimeout> sets;
-    Engine::ScopedSubscription watch(Engine::Screen::OnSleepTimeoutSet,
+    Engine::ScopedSubscription watch(Engine::DisplaySleep::OnSleepTimeoutSet,
                                      [&](Engine::SleepTimeout timeout) { sets.push_back(timeout); });
     world.LoadSceneAsync("Startup");
     StepFrames(1);
     ASSERT_EQ(ActiveSceneName(), "Startup");
     EXPECT_TRUE(CoreSystems::HasInitialized());
-    EXPECT_EQ(Engine::Screen::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
+    EXPECT_EQ(Engine::DisplaySleep::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
     // The timeout routine lets the system setting apply for an instant only, once per 5 scaled seconds.
     const auto rounds = [&] { return std::count(sets.begin(), sets.end(), Engine::SleepTimeout::SystemSetting); };
     const auto before = rounds();
     world.SetTimeScale(2.0f);
     StepFrames(150, 1.0 / 60);  // 2.5 s real = 5 s scaled
     EXPECT_EQ(rounds() - before, 1);
-    EXPECT_EQ(Engine::Screen::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
+    EXPECT_EQ(Engine::DisplaySleep::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
     world.SetTimeScale(1.0f);
 
     // The start-up screen moved on to the menu after its real-time delay.

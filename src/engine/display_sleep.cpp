@@ -1,4 +1,4 @@
-#include "engine/screen.h"
+#include "engine/display_sleep.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@ namespace {
 SleepTimeout current = SleepTimeout::SystemSetting;
 }
 
-void Screen::SetSleepTimeout(SleepTimeout timeout) {
+void DisplaySleep::SetSleepTimeout(SleepTimeout timeout) {
     current = timeout;
     const bool neverSleep = timeout == SleepTimeout::NeverSleep;
     // Before video starts SDL ignores the calls; the hint carries the choice into SDL_Init.
@@ -19,6 +19,6 @@ void Screen::SetSleepTimeout(SleepTimeout timeout) {
     OnSleepTimeoutSet.Raise(timeout);
 }
 
-SleepTimeout Screen::GetSleepTimeout() { return current; }
+SleepTimeout DisplaySleep::GetSleepTimeout() { return current; }
 
 }  // namespace Engine

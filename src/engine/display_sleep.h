@@ -1,4 +1,4 @@
-// Screen facts the game sets: whether the display may sleep while people play without touching anything.
+// Whether the display may sleep: players move in front of it without touching anything.
 #pragma once
 #include "engine/event.h"
 
@@ -9,7 +9,7 @@ enum class SleepTimeout {
     SystemSetting,  // the desktop's own setting applies
 };
 
-class Screen {
+class DisplaySleep {
 public:
     static void SetSleepTimeout(SleepTimeout timeout);
     static SleepTimeout GetSleepTimeout();

@@ -1,0 +1,85 @@
+// Image: a solid colour, a sprite, or a procedural shape (filled circle, ring, rounded rectangle),
+// drawn simple, nine-sliced or filled (horizontal, vertical, radial for progress rings).
+// Material effects it understands: "Pulse" (size breathes with _Amplitude, _Speed since _StartTime)
+// and "GlowRing" (a soft halo of _Color_B around the shape, _GlowSize of its size); "_Color_A" and
+// "_Color_B" blended by "_Blend" tint it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/render/graphic.h"
+
+namespace Engine {
+
+enum class ImageShape { None, Circle, Ring, RoundedRectangle };
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+// Radial fill origins: Bottom, Right, Top, Left; horizontal: Left, Right; vertical: Bottom, Top.
+enum class FillOrigin { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+
+NLOHMANN_JSON_SERIALIZE_ENUM(ImageShape, {{ImageShape::None, "None"}, {ImageShape::Circle, "Circle"},
+                                          {ImageShape::Ring, "Ring"}, {ImageShape::RoundedRectangle, "RoundedRectangle"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(ImageType, {{ImageType::Simple, "Simple"}, {ImageType::Sliced, "Sliced"}, {ImageType::Filled, "Filled"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(FillMethod, {{FillMethod::Horizontal, "Horizontal"}, {FillMethod::Vertical, "Vertical"},
+                                          {FillMethod::Radial360, "Radial360"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(FillOrigin, {{FillOrigin::Bottom, "Bottom"}, {FillOrigin::Right, "Right"},
+                                          {FillOrigin::Top, "Top"}, {FillOrigin::Left, "Left"}})
+
+class Image : public Graphic {
+public:
+    // Asset path of the sprite texture ("textures/Star.png"); empty: none.
+    std::string sprite;
+    // The part of the sprite texture used (0..1, v down); sprite sheets step through it.
+    Rect spriteRect{0, 0, 1, 1};
+    ImageShape shape = ImageShape::None;
+    ImageType type = ImageType::Simple;
+    // Ring width as a fraction of the outer radius.
+    float ringThickness = 0.2f;
+    // Corner radius of rounded rectangles, in the node's units.
+    float cornerRadius = 16;
+    // Sliced borders in texture pixels: left, bottom, right, top.
+    glm::vec4 spriteBorder{0.0f};
+    FillMethod fillMethod = FillMethod::Radial360;
+    FillOrigin fillOrigin = FillOrigin::Top;
+    float fillAmount = 1;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+
+    void SetSprite(std::shared_ptr<Texture> texture, Rect region = {0, 0, 1, 1});
+    const Texture* SpriteTexture() const;
+    // The sprite's pixel size (its region), or no opinion without a sprite.
+    glm::vec2 PreferredSize() const override;
+
+    void Draw(DrawContext& context) override;
+
+    template <typename Builder>
+    static void Reflect(Builder& type) {
+        Graphic::Reflect(type);
+        type.Field("sprite", &Image::sprite)
+            .Field("spriteRect", &Image::spriteRect)
+            .Field("shape", &Image::shape)
+            .Field("type", &Image::type)
+            .Field("ringThickness", &Image::ringThickness)
+            .Field("cornerRadius", &Image::cornerRadius)
+            .Field("spriteBorder", &Image::spriteBorder)
+            .Field("fillMethod", &Image::fillMethod)
+            .Field("fillOrigin", &Image::fillOrigin)
+            .Field("fillAmount", &Image::fillAmount)
+            .Field("fillClockwise", &Image::fillClockwise)
+            .Field("preserveAspect", &Image::preserveAspect);
+    }
+
+private:
+    void DrawShape(DrawContext& context, Rect localRect, Color tint, float ringWidth);
+    void AppendRadialFill(Rect localRect, Rect uvRect, Color tint);
+    void AppendSliced(Rect localRect, glm::vec4 localBorder, glm::vec4 uvBorder, Rect uvRect, Color tint);
+
+    std::shared_ptr<Texture> spriteTexture_;
+    std::string loadedSprite_;
+};
+
+}  // namespace Engine

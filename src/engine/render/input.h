@@ -1,0 +1,70 @@
+// Input: mouse, touch and keyboard state of the current frame, filled from SDL events by the input
+// hook (or injected by tests and tools). Mouse and touches are both pointers, in screen pixels with y
+// up: the mouse has id MousePointerId, each finger its own id. The Escape key and the Back key both
+// count as "back". Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/event.h"
+
+union SDL_Event;
+
+namespace Engine {
+
+using KeyCode = std::int32_t;  // SDL key codes (SDLK_*)
+
+enum class PointerAction { Down, Move, Up };
+
+struct PointerInput {
+    int pointerId = 0;
+    PointerAction action = PointerAction::Move;
+    glm::vec2 position{0.0f};
+};
+
+class Input {
+public:
+    static constexpr int MousePointerId = -1;
+
+    // Starts a frame: forgets last frame's presses and releases.
+    static void BeginFrame();
+    // Reads one SDL event (window coordinates are converted to screen pixels).
+    static void ProcessSdlEvent(const SDL_Event& event);
+    // Polls every pending SDL event.
+    static void PollSdlEvents();
+
+    // Injection (tests, tools, later hands-free activation).
+    static void InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition);
+    static void InjectKey(KeyCode key, bool down);
+    static void RequestQuit() { quitRequested_ = true; }
+
+    // Pointer events of this frame in arrival order.
+    static const std::vector<PointerInput>& PointerEvents() { return pointerEvents_; }
+    static glm::vec2 MousePosition() { return mousePosition_; }
+    static bool GetMouseButton() { return mouseHeld_; }
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    // Escape or Back went down this frame.
+    static bool BackPressed();
+    // The window was closed or the process was asked to stop.
+    static bool QuitRequested() { return quitRequested_; }
+    static void Reset();
+
+    // Raised when back is pressed, after the frame's events were read.
+    static Event<>& OnBack();
+
+private:
+    static inline std::vector<PointerInput> pointerEvents_;
+    static inline std::vector<KeyCode> held_;
+    static inline std::vector<KeyCode> pressed_;
+    static inline std::vector<KeyCode> released_;
+    static inline glm::vec2 mousePosition_{0.0f};
+    static inline bool mouseHeld_ = false;
+    static inline bool quitRequested_ = false;
+};
+
+}  // namespace Engine

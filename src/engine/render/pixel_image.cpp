@@ -1,0 +1,62 @@
+#include "engine/render/pixel_image.h"
+
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/log.h"
+
+namespace Engine {
+
+PixelImage::PixelImage(int imageWidth, int imageHeight, Color fill)
+    : width(imageWidth), height(imageHeight), rgba(static_cast<std::size_t>(imageWidth) * imageHeight * 4) {
+    const std::uint8_t bytes[4] = {fill.RedByte(), fill.GreenByte(), fill.BlueByte(), fill.AlphaByte()};
+    for (std::size_t offset = 0; offset < rgba.size(); offset += 4) std::memcpy(rgba.data() + offset, bytes, 4);
+}
+
+Color PixelImage::At(int x, int y) const {
+    const std::uint8_t* pixel = Pixel(x, y);
+    return Color::FromBytes(pixel[0], pixel[1], pixel[2], pixel[3]);
+}
+
+std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    if (!loaded) {
+        Log::Error("Cannot load image ", path.string(), ": ", IMG_GetError());
+        return std::nullopt;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        Log::Error("Cannot convert image ", path.string(), ": ", SDL_GetError());
+        return std::nullopt;
+    }
+    PixelImage image(converted->w, converted->h);
+    for (int row = 0; row < converted->h; ++row)
+        std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,
+                    static_cast<std::size_t>(converted->w) * 4);
+    SDL_FreeSurface(converted);
+    return image;
+}
+
+bool PixelImage::SavePng(const std::filesystem::path& path) const {
+    if (Empty()) {
+        Log::Error("Cannot save an empty image to ", path.string());
+        return false;
+    }
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Error("Cannot save ", path.string(), ": ", SDL_GetError());
+        return false;
+    }
+    const bool saved = IMG_SavePNG(surface, path.string().c_str()) == 0;
+    if (!saved) Log::Error("Cannot save ", path.string(), ": ", IMG_GetError());
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+}  // namespace Engine

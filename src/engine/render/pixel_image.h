@@ -1,0 +1,34 @@
+// An 8-bit RGBA image in memory (rows top to bottom), with PNG/JPEG loading and PNG writing.
+// Screenshots, procedural shapes, rendered text and camera frames all travel as PixelImage.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "engine/render/color.h"
+
+namespace Engine {
+
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+
+    PixelImage() = default;
+    PixelImage(int imageWidth, int imageHeight, Color fill = Color::Clear());
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* Pixel(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* Pixel(int x, int y) const { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    // The colour at (x, y), y counted from the top row.
+    Color At(int x, int y) const;
+
+    // PNG or JPEG (anything SDL_image reads); nothing, with the reason logged, on failure.
+    static std::optional<PixelImage> Load(const std::filesystem::path& path);
+    // Writes a PNG, creating the folder; false, with the reason logged, on failure.
+    bool SavePng(const std::filesystem::path& path) const;
+};
+
+}  // namespace Engine

@@ -1,0 +1,75 @@
+#include "engine/render/texture.h"
+
+#include <cstring>
+#include <map>
+
+#include "engine/paths.h"
+#include "engine/render/display.h"
+
+namespace Engine {
+namespace {
+std::shared_ptr<Texture> BuiltIn(const std::string& name) {
+    constexpr int size = 256;
+    PixelImage pixels(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* pixel = pixels.Pixel(x, y);
+            if (name == "builtin:checker") {
+                const bool light = ((x / 32) + (y / 32)) % 2 == 0;
+                pixel[0] = light ? 235 : 40;
+                pixel[1] = light ? 235 : 120;
+                pixel[2] = light ? 235 : 200;
+            } else {
+                pixel[0] = static_cast<std::uint8_t>(x);
+                pixel[1] = static_cast<std::uint8_t>(y);
+                pixel[2] = static_cast<std::uint8_t>(255 - x);
+            }
+            pixel[3] = 255;
+        }
+    if (name != "builtin:checker" && name != "builtin:gradient") return nullptr;
+    auto texture = std::make_shared<Texture>(std::move(pixels));
+    texture->opaque = true;
+    return texture;
+}
+}  // namespace
+
+Texture::Texture(PixelImage pixels, bool streaming) : pixels_(std::move(pixels)), streaming_(streaming) {}
+
+Texture::~Texture() {
+    if (uploadOwner_) uploadOwner_->Forget(*this);
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
+    auto pixels = PixelImage::Load(path);
+    if (!pixels) return nullptr;
+    bool opaque = true;
+    for (std::size_t offset = 3; offset < pixels->rgba.size() && opaque; offset += 4) opaque = pixels->rgba[offset] == 255;
+    auto texture = std::make_shared<Texture>(std::move(*pixels));
+    texture->opaque = opaque;
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::FromAsset(const std::string& relativePath) {
+    // Keeps failures too, so a missing file is reported once, not every frame.
+    static std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
+    const auto found = loaded.find(relativePath);
+    if (found != loaded.end()) return found->second;
+    auto texture = relativePath.starts_with("builtin:") ? BuiltIn(relativePath) : Load(Paths::Asset(relativePath));
+    loaded.emplace(relativePath, texture);
+    return texture;
+}
+
+void Texture::Update(PixelImage pixels) {
+    pixels_ = std::move(pixels);
+    ++version_;
+}
+
+void Texture::Update(const std::uint8_t* rgba, int width, int height, int pitchBytes) {
+    if (pixels_.width != width || pixels_.height != height) pixels_ = PixelImage(width, height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels_.Pixel(0, row), rgba + static_cast<std::ptrdiff_t>(row) * pitchBytes,
+                    static_cast<std::size_t>(width) * 4);
+    ++version_;
+}
+
+}  // namespace Engine
