@@ -11,6 +11,8 @@
 #include "core/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
+#include "gameplay/data/song_data.h"
+#include "gameplay/game_configuration.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"
 #include "engine/log.h"
@@ -105,6 +107,14 @@ int main(int argc, char** argv) {
     });
 
     Kinetra::Core::RegisterGameComponents();
+    if (!options.song.empty()) {
+        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
+        if (!song) {
+            std::cerr << "kinetra: --song: no shipped song '" << options.song << "'\n";
+            return 2;
+        }
+        Kinetra::Gameplay::GameplayConfiguration::currentSongID = song->guid;
+    }
     std::string currentScene;
     Engine::ScopedSubscription watchLoads(world.SceneLoaded, [&](Engine::Scene& scene) { currentScene = scene.Name(); });
     Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",

@@ -35,6 +35,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
+        else if (argument == "--song") options.song = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
@@ -62,6 +63,7 @@ std::string UsageText() {
            "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"
            "  --camera SOURCE    auto (first camera found), /dev/videoN, file:VIDEO, image:PICTURE or none\n"
            "  --screenshot-at FRAME:PATH  save frame FRAME (the first is 1) as a PNG; may repeat\n"
+           "  --song ID          the song to play or preselect: its folder name under assets/songs or its guid\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"

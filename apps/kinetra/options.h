@@ -13,6 +13,7 @@ struct Options {
     std::string scene = "Startup"; // first scene
     std::string language;          // display language code; empty: from the environment
     std::string camera = "auto";   // camera source: auto, a device path, file:PATH, image:PATH, none
+    std::string song;              // song to preselect, by its folder name or guid
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
     bool help = false;

@@ -139,3 +139,14 @@ const SongData* SongDataCollection::FindByGuid(std::string_view guid) const {
 }
 
 }  // namespace Kinetra::Gameplay
+
+namespace Kinetra::Gameplay {
+
+const SongData* SongDataCollection::Find(std::string_view guidOrFolderName) const {
+    if (const auto* song = FindByGuid(guidOrFolderName)) return song;
+    for (const auto& song : songList)
+        if (song->folder.filename() == guidOrFolderName) return song.get();
+    return nullptr;
+}
+
+}  // namespace Kinetra::Gameplay

@@ -44,6 +44,8 @@ struct SongDataCollection {
     static const SongDataCollection& Shipped();
 
     const SongData* FindByGuid(std::string_view guid) const;
+    // By guid or by the name of the song's folder.
+    const SongData* Find(std::string_view guidOrFolderName) const;
 };
 
 }  // namespace Kinetra::Gameplay

@@ -90,6 +90,8 @@ TEST_F(SongPackTest, ASecondSongWithTheSameGuidIsSkipped) {
     EXPECT_EQ(collection.songList[0]->folder.filename(), "first");
     EXPECT_TRUE(log.Contains("already used"));
     EXPECT_NE(collection.FindByGuid(GoodGuid), nullptr);
+    EXPECT_EQ(collection.Find("first"), collection.Find(GoodGuid));
+    EXPECT_EQ(collection.Find("second"), nullptr);
 }
 
 TEST(SongDataTest, NewGuidsArePlainAndDistinct) {
