@@ -122,6 +122,7 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
     const bool wasActive = ActiveInHierarchy();
     const glm::vec3 worldPosition = Position();
     const glm::quat worldRotation = Rotation();
+    const glm::vec3 worldScale = LossyScale();
     Scene* scene = parent ? parent->Root().scene_ : Root().scene_;
     std::unique_ptr<Node> self = DetachFromParent();
     if (parent) {
@@ -134,6 +135,10 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
     if (keepWorldTransform) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
+        // Exact for scales along the axes; a skewed parent cannot be undone by a local scale.
+        const glm::vec3 parentScale = parent_ ? parent_->LossyScale() : glm::vec3(1.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            if (parentScale[axis] != 0.0f) localScale_[axis] = worldScale[axis] / parentScale[axis];
     }
     if (wasActive != ActiveInHierarchy()) world_->OnActiveChanged(*this, wasActive);
 }

@@ -157,7 +157,7 @@ TEST_F(LifecycleTest, HierarchyQueriesFollowHierarchyOrder) {
     EXPECT_EQ(a.SiblingIndex(), 1);
 }
 
-TEST_F(LifecycleTest, ReparentingKeepsWorldPositionAndUpdatesActivity) {
+TEST_F(LifecycleTest, ReparentingKeepsWorldTransformAndUpdatesActivity) {
     Node& parent = world.CreateNode("Parent");
     parent.SetLocalPosition({10, 0, 0});
     parent.SetLocalScale({2, 2, 2});
@@ -167,6 +167,8 @@ TEST_F(LifecycleTest, ReparentingKeepsWorldPositionAndUpdatesActivity) {
     EXPECT_NEAR(child.Position().x, 4, 1e-5);
     EXPECT_NEAR(child.LocalPosition().x, -3, 1e-5);
     EXPECT_NEAR(child.LocalPosition().y, 1, 1e-5);
+    EXPECT_NEAR(child.LossyScale().x, 1, 1e-5) << "world scale is kept too";
+    EXPECT_NEAR(child.LocalScale().x, 0.5, 1e-5);
 
     AddRecorder(child, "child");
     Journal().clear();
