@@ -21,6 +21,7 @@
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
 #include "options.h"
+#include "testing/simulation/simulated_camera.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         }
         screenshots.push_back(*request);
     }
+    // Schemes count only once registered: before this, "sim:x.json" would read as a device path.
+    Kinetra::Testing::Simulation::RegisterSimulatedCamera();
     try {
         Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(options.camera));
     } catch (const std::invalid_argument& error) {

@@ -18,7 +18,8 @@ std::optional<CameraDevice> CameraDevice::Find(const CameraSource& source, const
             return CameraDevice(source, probe.name.empty() ? source.path : probe.name);
         }
         case CameraSource::Kind::File:
-        case CameraSource::Kind::Image: return CameraDevice(source, std::filesystem::path(source.path).filename().string());
+        case CameraSource::Kind::Image:
+        case CameraSource::Kind::Scheme: return CameraDevice(source, std::filesystem::path(source.path).filename().string());
     }
     throw NotImplementedError::For(source.kind);
 }

@@ -14,7 +14,7 @@ namespace Engine {
 class CameraDevice {
 public:
     // The camera `source` names: Auto is the first capture device listed in `deviceDirectory`; None
-    // is no camera. Device, file and image paths are taken as they are (checked when opened).
+    // is no camera. Device, file, image and scheme paths are taken as they are (checked when opened).
     static std::optional<CameraDevice> Find(const CameraSource& source, const std::filesystem::path& deviceDirectory = "/dev");
 
     CameraDevice(CameraSource source, std::string name) : source_(std::move(source)), name_(std::move(name)) {}

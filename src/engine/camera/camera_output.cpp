@@ -6,6 +6,7 @@
 
 #include "engine/camera/camera_devices.h"
 #include "engine/camera/camera_error.h"
+#include "engine/camera/camera_source_schemes.h"
 #include "engine/camera/video_reader.h"
 #include "engine/errors.h"
 #include "engine/log.h"
@@ -17,8 +18,9 @@ namespace {
 // Long enough for any decoder, short enough that a wedged source does not freeze the stepper.
 constexpr auto steppedWaitLimit = std::chrono::seconds(10);
 
-std::unique_ptr<VideoReader> OpenReader(const CameraDevice& device, const std::atomic<bool>& interrupt) {
+std::unique_ptr<CameraFrameReader> OpenReader(const CameraDevice& device, const std::atomic<bool>& interrupt) {
     const CameraSource& source = device.Source();
+    if (source.kind == CameraSource::Kind::Scheme) return CameraSourceSchemes::Open(source, interrupt);
     if (source.kind != CameraSource::Kind::Device) return std::make_unique<VideoReader>(source.path, std::string{},
                                                                                         std::map<std::string, std::string>{}, &interrupt);
     std::map<std::string, std::string> options;
@@ -69,7 +71,7 @@ CameraOutput::CameraOutput(const CameraDevice& device, CameraPacing pacing)
     reader_ = OpenReader(device, stopRequested_);
     if (source_.kind == CameraSource::Kind::Image) {
         still_ = FramePool::Take(pool_);
-        if (reader_->ReadFrame(*still_) != VideoReader::ReadResult::Frame) throw CameraError("cannot read " + source_.path + ": no image");
+        if (reader_->ReadFrame(*still_) != CameraFrameReader::ReadResult::Frame) throw CameraError("cannot read " + source_.path + ": no image");
         reader_.reset();
     }
     width_ = still_ ? still_->width : reader_->Width();
@@ -146,7 +148,8 @@ void CameraOutput::Capture() {
 }
 
 void CameraOutput::RunCaptureLoop() {
-    const bool isFile = source_.kind == CameraSource::Kind::File;
+    // Registered sources play like files: looped, paced by their stream time or stepped.
+    const bool isFile = source_.kind == CameraSource::Kind::File || source_.kind == CameraSource::Kind::Scheme;
     const bool isStill = source_.kind == CameraSource::Kind::Image;
     const bool stepped = pacing_ == CameraPacing::Stepped;
     const auto start = CameraClock::now();
@@ -158,7 +161,7 @@ void CameraOutput::RunCaptureLoop() {
     while (!stopRequested_) {
         if (stepped && !WaitForStepRequest()) return;
         auto frame = isStill ? std::move(still_) : FramePool::Take(pool_);
-        VideoReader::ReadResult result = VideoReader::ReadResult::Frame;
+        CameraFrameReader::ReadResult result = CameraFrameReader::ReadResult::Frame;
         try {
             if (!isStill) result = reader_->ReadFrame(*frame);
         } catch (const CameraError&) {
@@ -166,7 +169,7 @@ void CameraOutput::RunCaptureLoop() {
             throw;
         }
         if (stopRequested_) return;
-        if (result == VideoReader::ReadResult::EndOfStream) {
+        if (result == CameraFrameReader::ReadResult::EndOfStream) {
             if (isFile && imagesThisPass > 0 && reader_->Rewind()) {
                 loopOffset += lastSeconds + reader_->FrameInterval();
                 imagesThisPass = 0;

@@ -1,6 +1,6 @@
-// A camera running into a texture: opens the device, file or still, captures and converts images on
-// its own thread, and hands the newest one to the main thread once per frame. Images the main thread
-// was too late for are dropped, never queued.
+// A camera running into a texture: opens the device, file, still or registered source, captures and
+// converts images on its own thread, and hands the newest one to the main thread once per frame.
+// Images the main thread was too late for are dropped, never queued.
 //
 //   CameraOutput output(device);             // throws CameraError when it cannot be opened
 //   ...each frame (done by the world's async phase when a world exists):
@@ -27,7 +27,7 @@
 
 namespace Engine {
 
-class VideoReader;
+class CameraFrameReader;
 class World;
 
 class CameraOutput {
@@ -72,7 +72,7 @@ private:
     CameraPacing pacing_ = CameraPacing::RealTime;
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<VideoReader> reader_;
+    std::unique_ptr<CameraFrameReader> reader_;
     std::shared_ptr<FramePool> pool_;
     std::unique_ptr<CameraFrame> still_;  // a still's one image, decoded at start so a bad file fails there
 

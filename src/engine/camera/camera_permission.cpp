@@ -17,6 +17,8 @@ CameraPermissionStatus& CurrentStatus() {
 }
 
 CameraPermissionAnswer Ask(const CameraSource& source, const std::filesystem::path& deviceDirectory) {
+    // A registered source is no device to be refused; its reader reports what it cannot open.
+    if (source.kind == CameraSource::Kind::Scheme) return {CameraPermissionStatus::Authorized, true, {}};
     const auto device = CameraDevice::Find(source, deviceDirectory);
     if (!device) return {CameraPermissionStatus::Authorized, false, "No camera was found (" + source.ToString() + ")"};
 

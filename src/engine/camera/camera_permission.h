@@ -1,6 +1,7 @@
 // Camera permission with Linux semantics: there is no system prompt, so asking opens the chosen
 // device. Authorised when it opens, denied when it refuses access (the message says how to get
 // access); a camera that is not there is no refusal: the answer is authorised with cameraFound false.
+// A registered scheme's source is authorised without asking (it is no device).
 // The status is "not determined" until the first request of the run. Main thread.
 #pragma once
 

@@ -9,32 +9,32 @@
 #include <string>
 
 #include "engine/camera/camera_frame.h"
+#include "engine/camera/camera_frame_reader.h"
 
 namespace Engine {
 
-class VideoReader {
+class VideoReader final : public CameraFrameReader {
 public:
     // Opens `url` with the named FFmpeg input format ("v4l2"; empty: guess from the file) and its
     // options ("video_size", "input_format", ...). Throws CameraError. While `interrupt` is set,
     // blocking reads give up (so a stop does not wait for a pipe or a stalled device).
     VideoReader(const std::string& url, const std::string& formatName = {},
                 const std::map<std::string, std::string>& options = {}, const std::atomic<bool>* interrupt = nullptr);
-    ~VideoReader();
+    ~VideoReader() override;
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
 
     // The image size as the stream announces it (decoded images may differ; frames carry their own).
-    int Width() const;
-    int Height() const;
+    int Width() const override;
+    int Height() const override;
     // Seconds between frames: the stream's frame rate, or 1/30 when it gives none.
-    double FrameInterval() const;
+    double FrameInterval() const override;
 
-    enum class ReadResult { Frame, EndOfStream };
     // Decodes the next image into `frame` (pixels, size, streamSeconds; the buffer is reused when big
     // enough). Throws CameraError on read or decode errors.
-    ReadResult ReadFrame(CameraFrame& frame);
+    ReadResult ReadFrame(CameraFrame& frame) override;
     // Back to the first image; false when the input cannot seek (pipes, devices).
-    bool Rewind();
+    bool Rewind() override;
 
 private:
     struct State;
