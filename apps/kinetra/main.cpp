@@ -13,6 +13,7 @@
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/game_configuration.h"
+#include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"
 #include "engine/log.h"
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
     if (options.silent) setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::optional<Engine::Audio::AudioSystem> audio;
     try {
-        audio.emplace(world);
+        // Headless runs mix exactly the frames of each step and open no device, so sound keeps time
+        // with the stepped game however fast it runs.
+        audio.emplace(world, options.headless ? Engine::Audio::AudioClock::Stepped : Engine::Audio::AudioClock::Device);
     } catch (const std::exception& error) {
         Engine::Log::Error("No sound: ", error.what());
     }
@@ -110,6 +113,7 @@ int main(int argc, char** argv) {
     });
 
     Kinetra::Core::RegisterGameComponents();
+    Kinetra::Gameplay::RegisterGameplayComponents();
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
         if (!song) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/mixer.h"
@@ -17,11 +18,16 @@ class World;
 
 namespace Engine::Audio {
 
+// Who advances the audio: the output device in real time, or the frame loop, which mixes exactly the
+// frames of each step (headless runs: sound follows the stepped game time, no device is opened).
+enum class AudioClock { Device, Stepped };
+
 class AudioSystem {
 public:
     // Opens the device (the dummy driver when there is no sound card) and hooks the player into
     // the frame loop. Throws std::runtime_error when no audio output opens at all.
     explicit AudioSystem(World& world, const AudioDeviceOptions& options = {});
+    AudioSystem(World& world, AudioClock clock, const AudioDeviceOptions& options = {});
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
@@ -31,7 +37,9 @@ public:
     static bool HasCurrent();
 
     Mixer& GetMixer() { return mixer_; }
+    // Only with AudioClock::Device.
     AudioDevice& Device() { return *device_; }
+    bool HasDevice() const { return device_ != nullptr; }
     MusicEventPlayer& MusicPlayer() { return *player_; }
 
 private:
@@ -40,6 +48,8 @@ private:
     std::unique_ptr<AudioDevice> device_;
     std::unique_ptr<MusicEventPlayer> player_;
     EventToken frameHook_ = 0;
+    std::vector<float> steppedBlock_;
+    double steppedFrameDebt_ = 0;
     AudioSystem* previous_ = nullptr;
 };
 

@@ -67,3 +67,18 @@ TEST(AudioSystem, WithoutASoundCardRunsOnTheDummyDriverAndDrivesThePlayerEachFra
 
 }  // namespace
 }  // namespace Engine::Audio
+
+namespace {
+
+// Headless runs: the frame loop mixes exactly the frames of each step, carrying fractions over.
+TEST(AudioSystemSteppedTest, MixesTheFramesOfEachStepWithoutADevice) {
+    Engine::World world;
+    Engine::Audio::AudioSystem audio(world, Engine::Audio::AudioClock::Stepped);
+    EXPECT_FALSE(audio.HasDevice());
+    for (int i = 0; i < 120; ++i) world.Step(1.0 / 60);
+    EXPECT_EQ(audio.GetMixer().MixedFrames(), 2 * Engine::Audio::SampleRate);
+    for (int i = 0; i < 7; ++i) world.Step(1.0 / 144);
+    EXPECT_NEAR(static_cast<double>(audio.GetMixer().MixedFrames()), 2.0 * 48000 + 7.0 * 48000 / 144, 1.0);
+}
+
+}  // namespace
