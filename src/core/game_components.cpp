@@ -7,6 +7,7 @@
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
 #include "toolkit/transformation/relative_placement.h"
+#include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
 #include "ui/menus/startup_ui_controller.h"
 
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
     RegisterCoreComponents();
     WebcamManagement::RegisterWebcamComponents();
+    BodyTracking::RegisterPoseComponents();
     Engine::ComponentRegistry::Instance().Register<UI::Scenes::Startup::StartupUIController>("StartupUIController");
 }
 

@@ -2,6 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
+#include "tracking/webcam/camera_permission_request.h"
+#include "tracking/webcam/webcam_auto_start.h"
+#include "tracking/webcam/webcam_view.h"
 
 namespace Kinetra::WebcamManagement {
 namespace {
@@ -26,7 +29,7 @@ void WebcamTextureDataProvider::OnTeardown() {
     if (instance.Get() == this) instance.Reset();
 }
 
-TextureData WebcamTextureDataProvider::Get() const {
+WebcamTextureDataProvider::TextureData WebcamTextureDataProvider::Get() const {
     if (!internalTextureData)
         internalTextureData = TextureData{WebcamTextureManager::GetTexture(FrontCameraIndexOnDevice, requestedWidth, requestedHeight)};
     return *internalTextureData;
@@ -67,8 +70,8 @@ void WebcamTextureDataProvider::OnApplicationFocus(bool hasFocus) {
 Engine::Routine WebcamTextureDataProvider::CaptureRoutine() {
     webcamRoutineActive = true;
     while (webcamRoutineActive) {
-        const CameraTextureHandle texture = WebcamTextureManager::GetTexture(FrontCameraIndexOnDevice, requestedWidth, requestedHeight);
-        const CameraTextureHandle published = internalTextureData ? internalTextureData->texture : nullptr;
+        const WebcamTextureManager::TextureHandle texture = WebcamTextureManager::GetTexture(FrontCameraIndexOnDevice, requestedWidth, requestedHeight);
+        const WebcamTextureManager::TextureHandle published = internalTextureData ? internalTextureData->texture : nullptr;
         if (texture != published) {
             internalTextureData = TextureData{texture, false, false};
             ValueUpdated(*internalTextureData);
@@ -81,6 +84,9 @@ Engine::Routine WebcamTextureDataProvider::CaptureRoutine() {
 void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
+    registry.Register<WebcamView>("WebcamView");
+    registry.Register<CameraPermissionRequest>("CameraPermissionRequest");
+    registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }
 
 }  // namespace Kinetra::WebcamManagement

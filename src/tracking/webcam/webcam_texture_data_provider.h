@@ -10,13 +10,18 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "toolkit/memory/base_mono_provider.h"
-#include "tracking/webcam/texture_data.h"
+#include "toolkit/rendering/texture_binding.h"
+#include "toolkit/rendering/texture_utilities.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::WebcamManagement {
 
-class WebcamTextureDataProvider : public Orvo::CommonToolkit::MemoryManagement::BaseMonoProvider<TextureData> {
+// The texture is the streaming Engine::Texture of the camera; WebcamTextureManager::CameraFrameOf
+// gives the camera image behind it.
+class WebcamTextureDataProvider : public Orvo::CommonToolkit::MemoryManagement::BaseMonoProvider<Orvo::CommonToolkit::Rendering::TextureData> {
 public:
+    using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
+
     static constexpr int FrontCameraIndexOnDevice = 1;
     static Engine::Live<WebcamTextureDataProvider> instance;
 
@@ -57,7 +62,8 @@ private:
     bool webcamRoutineActive = false;
 };
 
-// Registers the camera components with the engine's component registry.
+// Registers the camera components (provider, camera view, permission request, starter) with the
+// engine's component registry.
 void RegisterWebcamComponents();
 
 }  // namespace Kinetra::WebcamManagement

@@ -19,7 +19,9 @@ std::map<int, std::string>& LoggedFailures() {
     return failures;
 }
 
+// The sink goes first: it leaves the camera's texture before the camera stops, and blanks its own.
 void DisposeOutput(int deviceIndex) {
+    WebcamTextureManager::activeSinks.erase(deviceIndex);
     const auto found = WebcamTextureManager::activeOutputs.find(deviceIndex);
     if (found == WebcamTextureManager::activeOutputs.end()) return;
     if (found->second) found->second->Stop();
@@ -28,8 +30,9 @@ void DisposeOutput(int deviceIndex) {
 
 }  // namespace
 
-std::map<int, CameraTextureHandle> WebcamTextureManager::activeTextures;
+std::map<int, WebcamTextureManager::TextureHandle> WebcamTextureManager::activeTextures;
 std::map<int, WebcamTextureManager::Output> WebcamTextureManager::activeOutputs;
+std::map<int, std::unique_ptr<CameraTextureSink>> WebcamTextureManager::activeSinks;
 Engine::Event<> WebcamTextureManager::OnPermissionsFail;
 Engine::Event<> WebcamTextureManager::OnPermissionsSuccess;
 bool WebcamTextureManager::IsAuthorized = false;
@@ -81,7 +84,7 @@ bool WebcamTextureManager::CreateTextureOutput(Output& textureOutput, int device
     }
 }
 
-CameraTextureHandle WebcamTextureManager::GetTexture(int deviceIndex, int width, int height) {
+WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(int deviceIndex, int width, int height) {
     if (!IsAuthorized) return nullptr;
     // A camera that failed while running is dropped here, so this call opens it again.
     if (const auto found = activeOutputs.find(deviceIndex); found != activeOutputs.end() && found->second && found->second->HasFailed()) {
@@ -91,13 +94,14 @@ CameraTextureHandle WebcamTextureManager::GetTexture(int deviceIndex, int width,
     if (!activeTextures.contains(deviceIndex)) {
         Output output;
         if (!CreateTextureOutput(output, deviceIndex, width, height)) return nullptr;
-        activeTextures[deviceIndex] = output->Texture();
+        // The streaming texture is made by SetTextureOnceValid, once the camera has its first image.
+        activeTextures[deviceIndex] = nullptr;
         Engine::World::Current().Routines().Start(SetTextureOnceValid(deviceIndex, output));
     }
     return activeTextures[deviceIndex];
 }
 
-CameraTextureHandle WebcamTextureManager::GetTexture(const std::string& deviceName, int width, int height) {
+WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(const std::string& deviceName, int width, int height) {
     if (const auto chosen = GetDeviceForIndex(playersCameraIndex); chosen && chosen->Name() == deviceName)
         return GetTexture(playersCameraIndex, width, height);
     const auto devices = Engine::ListCameraDevices(deviceDirectory);
@@ -113,8 +117,10 @@ Engine::Routine WebcamTextureManager::SetTextureOnceValid(int deviceIndex, Outpu
     co_await Engine::Wait::Until([watched] { return watched->HasTexture() || !watched->IsRunning(); });
     // The output may have been replaced or released meanwhile.
     const auto current = activeOutputs.find(deviceIndex);
-    if (current != activeOutputs.end() && current->second == textureOutput && textureOutput->HasTexture())
-        activeTextures[deviceIndex] = textureOutput->Texture();
+    if (current == activeOutputs.end() || current->second != textureOutput || !textureOutput->HasTexture()) co_return;
+    auto sink = std::make_unique<CameraTextureSink>(textureOutput->Texture());
+    activeTextures[deviceIndex] = sink->Texture();
+    activeSinks[deviceIndex] = std::move(sink);
 }
 
 bool WebcamTextureManager::GetTextureSingleFrame(int deviceIndex, ImageCallback callback, int width, int height) {
@@ -175,6 +181,7 @@ void WebcamTextureManager::ReleaseDevice(int deviceIndex) {
 }
 
 void WebcamTextureManager::Reset() {
+    activeSinks.clear();
     for (auto& [index, output] : activeOutputs)
         if (output) output->Stop();
     activeOutputs.clear();

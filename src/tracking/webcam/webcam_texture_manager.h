@@ -16,17 +16,22 @@
 #include "engine/camera/camera_permission.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "tracking/webcam/texture_data.h"
+#include "engine/render/texture.h"
+#include "tracking/webcam/camera_texture_sink.h"
 
 namespace Kinetra::WebcamManagement {
 
 class WebcamTextureManager {
 public:
     using Output = std::shared_ptr<Engine::CameraOutput>;
+    using TextureHandle = std::shared_ptr<Engine::Texture>;
     using ImageCallback = std::function<void(const Engine::SharedCameraFrame& image)>;
 
-    static std::map<int, CameraTextureHandle> activeTextures;  // may hold none while the device starts
+    // The streaming texture of each running device; may hold none while the device starts.
+    static std::map<int, TextureHandle> activeTextures;
     static std::map<int, Output> activeOutputs;
+    // Beside each output that has its first image: what feeds the output's images into the texture.
+    static std::map<int, std::unique_ptr<CameraTextureSink>> activeSinks;
     static Engine::Event<> OnPermissionsFail;
     static Engine::Event<> OnPermissionsSuccess;
     static bool IsAuthorized;
@@ -40,14 +45,16 @@ public:
 
     static std::optional<Engine::CameraDevice> GetDeviceForIndex(int deviceIndex);
     static bool CreateTextureOutput(Output& textureOutput, int deviceIndex, int width, int height);
-    static CameraTextureHandle GetTexture(int deviceIndex, int width, int height);
-    static CameraTextureHandle GetTexture(const std::string& deviceName, int width, int height);
+    static TextureHandle GetTexture(int deviceIndex, int width, int height);
+    static TextureHandle GetTexture(const std::string& deviceName, int width, int height);
     // Calls back with a copy of one camera image; false (and no call) when unauthorised or no camera
     // could be started.
     static bool GetTextureSingleFrame(int deviceIndex, ImageCallback callback, int width, int height);
     static void RefreshDevice(int deviceIndex, bool force, int requestedWidth, int requestedHeight);
     // Stops the device and forgets its output and texture; the next GetTexture opens it again.
     static void ReleaseDevice(int deviceIndex);
+    // The camera image shown by a texture of this manager (see CameraTextureSink::FrameOf).
+    static Engine::SharedCameraFrame CameraFrameOf(const TextureHandle& texture) { return CameraTextureSink::FrameOf(texture); }
     static bool ShouldFlipHorizontally() { return false; }
 
     // Back to the launch state: every device released, not authorised (tests; a new run).

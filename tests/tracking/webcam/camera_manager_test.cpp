@@ -45,9 +45,9 @@ TEST_F(CameraManagerTest, PhotoIsOneCopiedImageOfTheRunningWebcam) {
     ASSERT_TRUE(*received);
     EXPECT_EQ((*received)->width, 160);
     EXPECT_EQ((*received)->height, 120);
-    EXPECT_NE(*received, live->Frame()) << "a copy, not the live image";
+    EXPECT_NE(*received, FrameOf(live)) << "a copy, not the live image";
     EXPECT_EQ(CameraManager::onImageLoaded.HandlerCount(), 0U);
-    EXPECT_TRUE(live->IsLive()) << "the live camera keeps running";
+    EXPECT_TRUE(IsLive(live)) << "the live camera keeps running";
 }
 
 TEST_F(CameraManagerTest, PhotoWithoutCameraStartsItAndStopsItAfterwards) {

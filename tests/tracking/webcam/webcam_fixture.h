@@ -16,6 +16,11 @@ namespace WebcamTesting {
 
 using Kinetra::WebcamManagement::WebcamTextureDataProvider;
 using Kinetra::WebcamManagement::WebcamTextureManager;
+using TextureHandle = WebcamTextureManager::TextureHandle;
+
+// The camera image behind a texture of the manager; null when the camera is not live.
+inline Engine::SharedCameraFrame FrameOf(const TextureHandle& texture) { return WebcamTextureManager::CameraFrameOf(texture); }
+inline bool IsLive(const TextureHandle& texture) { return FrameOf(texture) != nullptr; }
 
 class WebcamFixture : public testing::Test {
 protected:

@@ -14,8 +14,7 @@
 #include "webcam_fixture.h"
 
 using namespace WebcamTesting;
-using Kinetra::WebcamManagement::CameraTextureHandle;
-using Kinetra::WebcamManagement::TextureData;
+using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
 
 namespace {
 
@@ -24,29 +23,29 @@ class WebcamTextureManagerTest : public WebcamFixture {};
 TEST_F(WebcamTextureManagerTest, CaptureRoutinePublishesExactlyWhenTheTextureObjectChanges) {
     ASSERT_TRUE(WebcamTextureManager::GetPermissions());
     auto& provider = AddProvider();
-    std::vector<CameraTextureHandle> published;
+    std::vector<TextureHandle> published;
     provider.OnValueUpdated.Subscribe([&](auto&, const TextureData& data) { published.push_back(data.texture); });
 
     WebcamTextureDataProvider::StartWebcam();
     Step(4);
     ASSERT_EQ(published.size(), 1U) << "one value when the texture first exists";
-    const CameraTextureHandle first = published[0];
+    const TextureHandle first = published[0];
     ASSERT_TRUE(first);
-    const auto sequence = first->Frame()->sequence;
+    const auto sequence = FrameOf(first)->sequence;
     Step(3);
-    EXPECT_GT(first->Frame()->sequence, sequence) << "the image inside changes";
+    EXPECT_GT(FrameOf(first)->sequence, sequence) << "the image inside changes";
     EXPECT_EQ(published.size(), 1U) << "without a new value";
     EXPECT_EQ(provider.Get().texture, first);
 
     // A forced refresh re-creates the device: its old output is disposed, not leaked.
     WebcamTextureDataProvider::RefreshWebcam();
-    EXPECT_FALSE(first->IsLive());
+    EXPECT_FALSE(IsLive(first));
     Step(4);
     ASSERT_EQ(published.size(), 3U);
     EXPECT_EQ(published[1], nullptr) << "the new output has no texture at first";
     ASSERT_TRUE(published[2]);
     EXPECT_NE(published[2], first);
-    EXPECT_TRUE(published[2]->IsLive());
+    EXPECT_TRUE(IsLive(published[2]));
     EXPECT_EQ(WebcamTextureManager::activeOutputs.size(), 1U);
 }
 
@@ -58,11 +57,11 @@ TEST_F(WebcamTextureManagerTest, StartTwiceRunsOneRoutineAndStopReleasesTheDevic
     WebcamTextureDataProvider::StartWebcam();
     EXPECT_EQ(world.Routines().RunningCount(), running);
     Step(4);
-    const CameraTextureHandle texture = provider.Get().texture;
-    ASSERT_TRUE(texture && texture->IsLive());
+    const TextureHandle texture = provider.Get().texture;
+    ASSERT_TRUE(texture && IsLive(texture));
 
     WebcamTextureDataProvider::StopWebcam();
-    EXPECT_FALSE(texture->IsLive()) << "the device stops with the webcam";
+    EXPECT_FALSE(IsLive(texture)) << "the device stops with the webcam";
     EXPECT_TRUE(WebcamTextureManager::activeOutputs.empty());
     Step();
     EXPECT_FALSE(provider.IsCaptureRoutineRunning());
@@ -73,7 +72,7 @@ TEST_F(WebcamTextureManagerTest, StartTwiceRunsOneRoutineAndStopReleasesTheDevic
     Step(4);
     ASSERT_TRUE(provider.Get().texture);
     EXPECT_NE(provider.Get().texture, texture);
-    EXPECT_TRUE(provider.Get().texture->IsLive());
+    EXPECT_TRUE(IsLive(provider.Get().texture));
 }
 
 TEST_F(WebcamTextureManagerTest, StopThenStartInOneFrameLeavesTheRoutineEnding) {
@@ -159,16 +158,16 @@ TEST_F(WebcamTextureManagerTest, RegainedFocusRecreatesARunningCameraAtItsSize) 
 
     WebcamTextureDataProvider::StartWebcam();
     Step(4);
-    const CameraTextureHandle before = provider.Get().texture;
+    const TextureHandle before = provider.Get().texture;
     ASSERT_TRUE(before);
     log.Clear();
     provider.OnApplicationFocus(true);
-    EXPECT_FALSE(before->IsLive());
+    EXPECT_FALSE(IsLive(before));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, "Requesting 160 x 120"));
     Step(4);
     ASSERT_TRUE(provider.Get().texture);
     EXPECT_NE(provider.Get().texture, before);
-    EXPECT_TRUE(provider.Get().texture->IsLive());
+    EXPECT_TRUE(IsLive(provider.Get().texture));
 }
 
 TEST_F(WebcamTextureManagerTest, DevicesByIndexAndByName) {
@@ -221,10 +220,10 @@ TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall
     std::thread firstWriter = startWriter();
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
-    const CameraTextureHandle first = WebcamTextureManager::GetTexture(1, 640, 480);
-    ASSERT_TRUE(first && first->IsLive());
-    for (int frame = 0; frame < 12 && first->IsLive(); ++frame) Step();
-    EXPECT_FALSE(first->IsLive()) << "no stale image shown as live";
+    const TextureHandle first = WebcamTextureManager::GetTexture(1, 640, 480);
+    ASSERT_TRUE(first && IsLive(first));
+    for (int frame = 0; frame < 12 && IsLive(first); ++frame) Step();
+    EXPECT_FALSE(IsLive(first)) << "no stale image shown as live";
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
               (std::vector<std::string>{"Camera disconnected: camera.pipe: the video ended"}));
     finish(firstWriter);
@@ -232,8 +231,8 @@ TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall
     std::thread secondWriter = startWriter();
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
-    const CameraTextureHandle second = WebcamTextureManager::GetTexture(1, 640, 480);
-    EXPECT_TRUE(second && second != first && second->IsLive());
+    const TextureHandle second = WebcamTextureManager::GetTexture(1, 640, 480);
+    EXPECT_TRUE(second && second != first && IsLive(second));
     WebcamTextureManager::Reset();
     finish(secondWriter);
 }

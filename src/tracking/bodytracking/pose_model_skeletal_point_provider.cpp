@@ -1,0 +1,311 @@
+#include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
+
+#include <exception>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/reflection.h"
+#include "engine/world.h"
+#include "tracking/bodytracking/pose_skeleton_conversion.h"
+#include "tracking/bodytracking/skeletal_point_manager.h"
+#include "tracking/webcam/camera_texture_sink.h"
+
+namespace Kinetra::Core::BodyTracking {
+
+namespace {
+
+Engine::Pose::ImageFeature MakeFeature(const IPoseEstimator& estimator) {
+    return Engine::Pose::ImageFeature(estimator.InputSize(), estimator.Normalisation(), Engine::Pose::AspectMode::AspectFit);
+}
+
+bool HasWellFormedPixels(const Engine::CameraFrame& frame) { return Colors::ColorPreprocessor::IsWellFormed(frame); }
+
+// A texture that no camera feeds (a video player's, a picture): its pixels as a frame of our own.
+Engine::SharedCameraFrame CopyOfTexture(const Engine::Texture& texture) {
+    auto frame = std::make_shared<Engine::CameraFrame>();
+    frame->width = texture.Pixels().width;
+    frame->height = texture.Pixels().height;
+    frame->pixels = texture.Pixels().rgba;
+    return frame;
+}
+
+}  // namespace
+
+PoseModelSkeletalPointProvider::~PoseModelSkeletalPointProvider() {
+    if (loadingThread.joinable()) loadingThread.join();
+    StopWorker();
+}
+
+void PoseModelSkeletalPointProvider::OnCreate() {
+    BaseSkeletalPointProvider::OnCreate();
+    startRequestToken = SkeletalPointManager::OnStartTrackingRequest.Subscribe([this] { StartTracking(); });
+    stopRequestToken = SkeletalPointManager::OnStopTrackingRequest.Subscribe([this] { StopTracking(); });
+    // Tracking starts as soon as the model is ready, with or without a request.
+    isAwaitingStart = true;
+}
+
+void PoseModelSkeletalPointProvider::OnStart() {
+    EstimatorFactory factory = estimatorFactory;
+    if (!factory) {
+        const std::string path = modelPath;
+        const int threads = modelThreads;
+        factory = [path, threads] { return std::make_unique<PoseModelEstimator>(path, threads); };
+    }
+    Engine::World* world = &GetWorld();
+    Engine::Live<PoseModelSkeletalPointProvider> self(this);
+    loadingThread = std::thread([world, self, factory = std::move(factory)] {
+        std::shared_ptr<IPoseEstimator> loaded;
+        try {
+            loaded = factory();
+        } catch (const std::exception& error) {
+            Engine::Log::Error("Pose model could not be loaded, tracking stays off: ", error.what());
+            return;
+        }
+        if (!loaded) {
+            Engine::Log::Error("Pose model could not be loaded, tracking stays off: no model");
+            return;
+        }
+        world->Post([self, loaded = std::move(loaded)] {
+            if (PoseModelSkeletalPointProvider* provider = self.Get()) provider->OnModelLoaded(loaded);
+        });
+    });
+}
+
+void PoseModelSkeletalPointProvider::OnModelLoaded(std::shared_ptr<IPoseEstimator> loaded) {
+    predictor = std::move(loaded);
+    input = MakeFeature(*predictor);
+    predictionThread = std::thread([this] { PredictionWorker(); });
+    initialized = true;
+    Engine::Log::Info("Pose model ready: ", predictor->InputSize(), " x ", predictor->InputSize(), " input");
+    if (isAwaitingStart) StartTracking();
+}
+
+void PoseModelSkeletalPointProvider::OnTeardown() {
+    BaseSkeletalPointProvider::OnTeardown();
+    // A destroyed provider must not stay subscribed to the process-wide requests.
+    SkeletalPointManager::OnStartTrackingRequest.Unsubscribe(startRequestToken);
+    SkeletalPointManager::OnStopTrackingRequest.Unsubscribe(stopRequestToken);
+    if (loadingThread.joinable()) loadingThread.join();
+    StopWorker();
+    isTracking = false;
+    // Cancels a read-back in flight: its completion finds a newer generation and drops it; the
+    // buffer it writes is shared with the request, so releasing ours here is safe.
+    ++readbackGeneration;
+    isAwaitingReadback = false;
+    pixelData.reset();
+    lastTexture.reset();
+}
+
+void PoseModelSkeletalPointProvider::StartTracking() {
+    if (!initialized) {
+        isAwaitingStart = true;
+        return;
+    }
+    isAwaitingStart = false;
+    if (IsTracking()) return;
+    isTracking = true;
+    // A routine told to stop this frame has not ended yet: it simply carries on.
+    if (trackingRoutine.IsRunning()) return;
+    trackingRoutine = StartRoutine(TrackingRoutine());
+}
+
+void PoseModelSkeletalPointProvider::StopTracking() { isTracking = false; }
+
+Engine::SharedCameraFrame PoseModelSkeletalPointProvider::TakeFrame(const TextureData& data, bool& isNew) {
+    isNew = false;
+    if (!data.texture) return nullptr;
+    if (Engine::SharedCameraFrame cameraFrame = WebcamManagement::CameraTextureSink::FrameOf(data.texture)) {
+        isNew = cameraFrame != lastTexture;
+        lastSourceTexture.reset();
+        return cameraFrame;
+    }
+    if (data.texture->Pixels().Empty()) return nullptr;
+    if (lastSourceTexture.lock() == data.texture && data.texture->Version() == lastSourceVersion) return lastTexture;
+    lastSourceTexture = data.texture;
+    lastSourceVersion = data.texture->Version();
+    isNew = true;
+    return CopyOfTexture(*data.texture);
+}
+
+Engine::Routine PoseModelSkeletalPointProvider::TrackingRoutine() {
+    isTracking = true;
+    while (isTracking) {
+        TrackingStep();
+        co_await Engine::Wait::NextFrame();
+    }
+    trackingRoutine = {};
+}
+
+void PoseModelSkeletalPointProvider::TrackingStep() {
+    if (initialized && !predictionRunning.load(std::memory_order_acquire)) {
+        bool isNew = false;
+        const Engine::SharedCameraFrame frame = TakeFrame(textureProvider.Get(), isNew);
+        // An image already predicted is not predicted again: the camera runs slower than the game.
+        if (frame && isNew) {
+            lastTexture = frame;
+            StartPrediction(frame);
+            if (!isAwaitingReadback) RequestReadback();
+        }
+    }
+
+    // Copy under the lock, raise after it: a handler may call back into the provider.
+    SharedSkeletonArray finished;
+    {
+        const std::lock_guard lock(pointsLock);
+        if (shouldUpdatePoints) {
+            finished = Get();
+            shouldUpdatePoints = false;
+        }
+    }
+    if (finished) {
+        ValueUpdated(finished);
+        SkeletalPointManager::OnTrackedPointsUpdated.Raise(finished);
+    }
+}
+
+void PoseModelSkeletalPointProvider::StartPrediction(const Engine::SharedCameraFrame& frame) {
+    {
+        const std::lock_guard lock(jobMutex);
+        jobPending = true;
+        jobFrame = frame;
+        jobSmoothing = smoothing;
+        predictionRunning.store(true, std::memory_order_release);
+    }
+    jobSignal.notify_one();
+}
+
+void PoseModelSkeletalPointProvider::RequestReadback() {
+    // Only here, with no read-back in flight, may the buffer change size. A malformed image keeps the
+    // old buffer; its read-back fails.
+    if (HasWellFormedPixels(*lastTexture)) {
+        const std::size_t bytes = static_cast<std::size_t>(lastTexture->width) * static_cast<std::size_t>(lastTexture->height) * 4;
+        if (!pixelData || pixelData->size() != bytes) pixelData = std::make_shared<std::vector<std::uint8_t>>(bytes, 0);
+    }
+    if (!pixelData) pixelData = std::make_shared<std::vector<std::uint8_t>>();
+    isAwaitingReadback = true;
+    const std::uint64_t generation = ++readbackGeneration;
+    Engine::Live<PoseModelSkeletalPointProvider> self(this);
+    Colors::ColorPreprocessor::PreprocessColorsAsync(lastTexture, pixelData, [self, generation](const Colors::ColorReadbackRequest& req) {
+        PoseModelSkeletalPointProvider* provider = self.Get();
+        if (provider && provider->readbackGeneration == generation) provider->OnAsyncReadbackCompleted(req);
+    });
+}
+
+void PoseModelSkeletalPointProvider::OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req) {
+    isAwaitingReadback = false;
+    if (req.hasError) {
+        Engine::Log::Warning("Camera pixel read-back failed: ", req.error);
+        return;
+    }
+    SharedSkeletonArray points;
+    {
+        const std::lock_guard lock(pointsLock);
+        points = Get();
+    }
+    if (!points) return;
+    // The size is the read-back's own frame, not whatever image came after it.
+    SkeletalPointManager::BroadcastCalibrationDataUpdate(points, req.Data(), req.width, req.height);
+    SkeletalPointManager::BroadcastRawSkeletalPointUpdate(points);
+}
+
+void PoseModelSkeletalPointProvider::PredictionWorker() {
+    std::unique_lock lock(jobMutex);
+    while (true) {
+        jobSignal.wait(lock, [this] { return jobPending || stopWorker; });
+        if (!jobPending) return;
+        jobPending = false;
+        const Engine::SharedCameraFrame frame = std::move(jobFrame);
+        const float smoothingStrength = jobSmoothing;
+        lock.unlock();
+        PredictionThreadTask(*frame, smoothingStrength);
+        predictionRunning.store(false, std::memory_order_release);
+        lock.lock();
+    }
+}
+
+void PoseModelSkeletalPointProvider::PredictionThreadTask(const Engine::CameraFrame& frame, const float smoothingStrength) {
+    std::vector<Engine::Pose::DetectedPose> poses;
+    try {
+        // Built here rather than on the main thread: the frame is immutable, and scaling it down
+        // costs the main thread about 2 ms per prediction.
+        input.Assign(frame.pixels, frame.width, frame.height);
+        poses = predictor->Predict(input);
+    } catch (const std::exception& error) {
+        Engine::Log::Error("Pose prediction failed: ", error.what());
+        return;
+    }
+    const std::lock_guard lock(pointsLock);
+    prevSkeletalTrackedPoints = Get();
+    SetCurrentPoints(GetTrackedSkeletalPointsFromPose(poses, input, smoothingStrength));
+    shouldUpdatePoints = true;
+}
+
+SharedSkeletonArray PoseModelSkeletalPointProvider::GetTrackedSkeletalPointsFromPose(
+    const std::vector<Engine::Pose::DetectedPose>& inPoses, const Engine::Pose::ImageFeature& imageFeature, const float smoothingStrength) {
+    SkeletonArray converted = PoseSkeletonConversion::ConvertPoses(inPoses, imageFeature.Width(), imageFeature.Height());
+    if (!prevSkeletalTrackedPoints) {
+        auto first = std::make_shared<const SkeletonArray>(std::move(converted));
+        prevSkeletalTrackedPoints = first;
+        return first;
+    }
+    return std::make_shared<const SkeletonArray>(
+        PoseSkeletonConversion::Track(prevSkeletalTrackedPoints.get(), std::move(converted), smoothingStrength));
+}
+
+SharedSkeletonArray PoseModelSkeletalPointProvider::PredictSynchronous(const Engine::CameraFrame& inputTexture) {
+    if (!initialized) {
+        Engine::Log::Warning("PredictSynchronous called before the pose model was loaded");
+        return nullptr;
+    }
+    Engine::Pose::ImageFeature feature = MakeFeature(*predictor);
+    try {
+        feature.Assign(inputTexture.pixels, inputTexture.width, inputTexture.height);
+        const std::vector<Engine::Pose::DetectedPose> poses = predictor->Predict(feature);
+        return std::make_shared<const SkeletonArray>(PoseSkeletonConversion::ConvertPoses(poses, feature.Width(), feature.Height()));
+    } catch (const std::exception& error) {
+        Engine::Log::Warning("PredictSynchronous failed: ", error.what());
+        return nullptr;
+    }
+}
+
+SharedSkeletonArray PoseModelSkeletalPointProvider::PredictSynchronous(const TextureData& inputTexture) {
+    Engine::SharedCameraFrame frame;
+    if (inputTexture.texture) {
+        frame = WebcamManagement::CameraTextureSink::FrameOf(inputTexture.texture);
+        if (!frame && !inputTexture.texture->Pixels().Empty()) frame = CopyOfTexture(*inputTexture.texture);
+    }
+    if (!frame) {
+        Engine::Log::Warning("PredictSynchronous called without an image");
+        return nullptr;
+    }
+    return PredictSynchronous(*frame);
+}
+
+void PoseModelSkeletalPointProvider::SetTextureDataProvider(
+    Orvo::CommonToolkit::MemoryManagement::IProvider<TextureData>* textureDataProvider) {
+    textureProvider = Orvo::CommonToolkit::MemoryManagement::SourceReference<TextureData>(textureDataProvider, TextureData{});
+}
+
+SharedSkeletonArray PoseModelSkeletalPointProvider::PreviousPoints() {
+    const std::lock_guard lock(pointsLock);
+    return prevSkeletalTrackedPoints;
+}
+
+void PoseModelSkeletalPointProvider::StopWorker() {
+    {
+        const std::lock_guard lock(jobMutex);
+        stopWorker = true;
+    }
+    jobSignal.notify_one();
+    // A prediction already running finishes first.
+    if (predictionThread.joinable()) predictionThread.join();
+    predictionRunning.store(false, std::memory_order_release);
+}
+
+void RegisterPoseComponents() {
+    Engine::ComponentRegistry::Instance().Register<PoseModelSkeletalPointProvider>("PoseModelSkeletalPointProvider");
+}
+
+}  // namespace Kinetra::Core::BodyTracking

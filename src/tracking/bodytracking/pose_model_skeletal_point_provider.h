@@ -1,0 +1,151 @@
+// The pose-estimation provider: takes the newest camera image, runs the multi-person pose model on it
+// on a worker thread, turns each person into a skeleton normalised to the image, keeps each person at
+// their array position from one prediction to the next, smooths, and publishes on the main thread.
+// Beside each prediction it requests a colour-preprocessed read-back of the same image and hands the
+// pixels with the newest skeletons to the band detection.
+//
+// Threads: the main thread runs the tracking routine, the read-back completion and all publishing.
+// One persistent worker builds the model input from the immutable camera frame and runs the
+// prediction, at most one at a time; frames that arrive while it is busy are skipped, never queued.
+// The worker hands its result over under pointsLock; events are raised only after the lock is
+// released, so handlers may call back into the provider.
+//
+// Images: a camera texture gives the camera's own immutable frame; any other texture (a video player's,
+// a picture) is copied into a frame owned by the provider, released once nothing needs it.
+//
+// Scene fields: those of BaseMonoProvider, "textureProvider" (SourceReference of the camera's
+// TextureData), "smoothing" (0..1), "modelThreads" (1..4), "modelPath" (empty: the installed model).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bands/colors/color_preprocessor.h"
+#include "engine/camera/camera_frame.h"
+#include "engine/event.h"
+#include "engine/pose/image_feature.h"
+#include "engine/routine.h"
+#include "toolkit/memory/provider.h"
+#include "toolkit/memory/source_reference.h"
+#include "toolkit/rendering/texture_binding.h"
+#include "tracking/bodytracking/base_skeletal_point_provider.h"
+#include "tracking/bodytracking/pose_estimator.h"
+
+namespace Kinetra::Core::BodyTracking {
+
+class PoseModelSkeletalPointProvider : public BaseSkeletalPointProvider {
+public:
+    using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
+    // Builds the estimator; runs on a loading thread. Throws when the model cannot be loaded.
+    using EstimatorFactory = std::function<std::unique_ptr<IPoseEstimator>()>;
+
+    Orvo::CommonToolkit::MemoryManagement::SourceReference<TextureData> textureProvider;
+    float smoothing = 0.0f;
+    int modelThreads = 2;
+    std::string modelPath;
+    // Replaced by tests before the first frame; the default loads the pose model.
+    EstimatorFactory estimatorFactory;
+
+    PoseModelSkeletalPointProvider() = default;
+    // Teardown normally stops the threads; this covers a provider that never got one.
+    ~PoseModelSkeletalPointProvider() override;
+    PoseModelSkeletalPointProvider(const PoseModelSkeletalPointProvider&) = delete;
+    PoseModelSkeletalPointProvider& operator=(const PoseModelSkeletalPointProvider&) = delete;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnTeardown() override;
+
+    void StartTracking();
+    void StopTracking();
+    bool IsTracking() const { return isTracking && trackingRoutine.IsRunning(); }
+    bool IsInitialized() const { return initialized; }
+    bool IsAwaitingStart() const { return isAwaitingStart; }
+    bool IsAwaitingReadback() const { return isAwaitingReadback; }
+    bool IsPredicting() const { return predictionRunning.load(std::memory_order_acquire); }
+
+    // Conversion of one prediction against the live previous array (worker thread, under pointsLock).
+    SharedSkeletonArray GetTrackedSkeletalPointsFromPose(const std::vector<Engine::Pose::DetectedPose>& inPoses,
+                                                         const Engine::Pose::ImageFeature& imageFeature, float smoothingStrength);
+
+    // Predicts on the calling thread and converts without matching or smoothing, leaving the live
+    // tracking untouched. Null (with a warning) before the model is loaded or for a malformed image.
+    SharedSkeletonArray PredictSynchronous(const Engine::CameraFrame& inputTexture);
+    SharedSkeletonArray PredictSynchronous(const TextureData& inputTexture);
+
+    // The array the newest prediction was matched and smoothed against.
+    SharedSkeletonArray PreviousPoints();
+
+    void SetTextureDataProvider(Orvo::CommonToolkit::MemoryManagement::IProvider<TextureData>* textureDataProvider);
+
+    template <typename Builder> static void Reflect(Builder& type) {
+        BaseSkeletalPointProvider::Reflect(type);
+        type.Field("textureProvider", &PoseModelSkeletalPointProvider::textureProvider)
+            .Field("smoothing", &PoseModelSkeletalPointProvider::smoothing)
+            .Field("modelThreads", &PoseModelSkeletalPointProvider::modelThreads)
+            .Field("modelPath", &PoseModelSkeletalPointProvider::modelPath);
+    }
+
+private:
+    // The image a texture shows now; null without one. `isNew` tells whether it differs from the
+    // image predicted last.
+    Engine::SharedCameraFrame TakeFrame(const TextureData& data, bool& isNew);
+    Engine::Routine TrackingRoutine();
+    void TrackingStep();
+    void StartPrediction(const Engine::SharedCameraFrame& frame);
+    void RequestReadback();
+    void OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req);
+    void OnModelLoaded(std::shared_ptr<IPoseEstimator> loaded);
+    void PredictionWorker();
+    void PredictionThreadTask(const Engine::CameraFrame& frame, float smoothingStrength);
+    void StopWorker();
+
+    std::shared_ptr<IPoseEstimator> predictor;
+    bool initialized = false;
+    std::thread loadingThread;
+
+    // Guards currentPoints (with the base's own lock), prevSkeletalTrackedPoints, shouldUpdatePoints.
+    std::mutex pointsLock;
+    SharedSkeletonArray prevSkeletalTrackedPoints;
+    bool shouldUpdatePoints = false;
+
+    bool isAwaitingReadback = false;
+    // The image of the prediction and read-back started last (a camera frame is immutable and
+    // shared, so holding it keeps it alive; nothing is converted or released by hand).
+    Engine::SharedCameraFrame lastTexture;
+    // Identity and version of the texture a converted copy was made from.
+    std::weak_ptr<Engine::Texture> lastSourceTexture;
+    std::uint64_t lastSourceVersion = 0;
+    // The model input; built and read by the worker only.
+    Engine::Pose::ImageFeature input;
+    std::shared_ptr<std::vector<std::uint8_t>> pixelData;
+    // Read-backs made before this one are dropped on completion (teardown cancels them).
+    std::uint64_t readbackGeneration = 0;
+
+    std::thread predictionThread;
+    std::mutex jobMutex;
+    std::condition_variable jobSignal;
+    bool jobPending = false;
+    Engine::SharedCameraFrame jobFrame;
+    bool stopWorker = false;
+    float jobSmoothing = 0.0f;
+    std::atomic<bool> predictionRunning{false};
+
+    bool isTracking = false;
+    bool isAwaitingStart = false;
+    Engine::RoutineHandle trackingRoutine;
+    Engine::EventToken startRequestToken = 0;
+    Engine::EventToken stopRequestToken = 0;
+};
+
+// Registers the provider with the engine's component registry.
+void RegisterPoseComponents();
+
+}  // namespace Kinetra::Core::BodyTracking

@@ -1,0 +1,151 @@
+// Helpers for the pose provider tests: a scripted estimator that tests can hold back, a texture
+// provider fed by hand, frames, and a world stepped until something happens.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/camera/camera_texture.h"
+#include "engine/world.h"
+#include "toolkit/memory/provider.h"
+#include "tracking/bodytracking/pose_estimator.h"
+#include "engine/render/texture.h"
+#include "toolkit/rendering/texture_utilities.h"
+#include "tracking/webcam/camera_texture_sink.h"
+
+namespace PoseTesting {
+
+using Engine::Pose::DetectedPose;
+
+inline DetectedPose PoseAt(float x, float y = 0.5f, float score = 0.9f) {
+    DetectedPose pose;
+    for (auto& keypoint : pose.keypoints) keypoint = {x, y, score};
+    pose.score = score;
+    return pose;
+}
+
+// What the scripted estimator does; shared between the test and the estimator the provider owns.
+struct Script {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<DetectedPose>> results;  // one per prediction; empty: nobody
+    bool holdBack = false;                          // predictions wait for a release
+    int releases = 0;
+    int calls = 0;
+    int finished = 0;
+    std::vector<int> inputWidths;  // source image width of each prediction's input
+
+    void Push(std::vector<DetectedPose> people) {
+        const std::lock_guard lock(mutex);
+        results.push_back(std::move(people));
+    }
+    void Release() {
+        {
+            const std::lock_guard lock(mutex);
+            ++releases;
+        }
+        changed.notify_all();
+    }
+    int Calls() {
+        const std::lock_guard lock(mutex);
+        return calls;
+    }
+    int Finished() {
+        const std::lock_guard lock(mutex);
+        return finished;
+    }
+    std::vector<int> Widths() {
+        const std::lock_guard lock(mutex);
+        return inputWidths;
+    }
+};
+
+class ScriptedEstimator final : public Kinetra::Core::BodyTracking::IPoseEstimator {
+public:
+    explicit ScriptedEstimator(std::shared_ptr<Script> scriptIn) : script(std::move(scriptIn)) {}
+    int InputSize() const override { return 64; }
+    Engine::Pose::InputNormalisation Normalisation() const override { return {}; }
+    std::vector<DetectedPose> Predict(const Engine::Pose::ImageFeature& input) override {
+        std::unique_lock lock(script->mutex);
+        ++script->calls;
+        script->inputWidths.push_back(input.Width());
+        script->changed.notify_all();
+        script->changed.wait(lock, [this] { return !script->holdBack || script->releases > 0; });
+        if (script->holdBack) --script->releases;
+        std::vector<DetectedPose> people;
+        if (!script->results.empty()) {
+            people = std::move(script->results.front());
+            script->results.pop_front();
+        }
+        ++script->finished;
+        return people;
+    }
+
+private:
+    std::shared_ptr<Script> script;
+};
+
+class ManualTextureProvider final : public Orvo::CommonToolkit::MemoryManagement::IProvider<Orvo::CommonToolkit::Rendering::TextureData> {
+public:
+    using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
+    Engine::EventToken AddValueUpdatedHandler(ValueUpdatedHandler) override { return 0; }
+    void RemoveValueUpdatedHandler(Engine::EventToken) override {}
+    TextureData Get() const override { return data; }
+
+    std::shared_ptr<Engine::CameraTexture> camera = std::make_shared<Engine::CameraTexture>();
+    Kinetra::WebcamManagement::CameraTextureSink sink{camera};
+    TextureData data{sink.Texture()};
+    std::uint64_t sequence = 0;
+
+    // A new camera image of one colour.
+    Engine::SharedCameraFrame Show(int width, int height, std::uint8_t level = 128) {
+        auto frame = std::make_shared<Engine::CameraFrame>();
+        frame->width = width;
+        frame->height = height;
+        frame->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, level);
+        frame->sequence = ++sequence;
+        camera->Publish(frame);
+        data.texture = sink.Texture();
+        return frame;
+    }
+    // A texture no camera feeds (a picture, a video player's).
+    std::shared_ptr<Engine::Texture> ShowPicture(int width, int height) {
+        data.texture = std::make_shared<Engine::Texture>(Engine::PixelImage(width, height, Engine::Color::White()));
+        return data.texture;
+    }
+    // A picture whose pixels do not match its size.
+    void ShowMalformed(int width, int height) {
+        Engine::PixelImage image;
+        image.width = width;
+        image.height = height;
+        image.rgba.assign(16, 0);
+        data.texture = std::make_shared<Engine::Texture>(std::move(image));
+    }
+};
+
+// Steps the world (sleeping a little between frames) until the condition holds; false after ~5 s.
+inline bool StepUntil(Engine::World& world, const std::function<bool()>& condition) {
+    for (int frame = 0; frame < 5000; ++frame) {
+        world.Step(1.0 / 60.0);
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// Waits without stepping (the worker runs on its own); false after ~5 s.
+inline bool WaitFor(const std::function<bool()>& condition) {
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace PoseTesting
