@@ -129,9 +129,14 @@ public:
     }
 };
 
-// Steps the world (sleeping a little between frames) until the condition holds; false after ~5 s.
+// How long a worker may take before a test gives up: generous, since sanitizer builds load the model
+// many times slower; a passing test never waits for it.
+inline constexpr auto WorkerPatience = std::chrono::seconds(120);
+
+// Steps the world (sleeping a little between frames) until the condition holds.
 inline bool StepUntil(Engine::World& world, const std::function<bool()>& condition) {
-    for (int frame = 0; frame < 5000; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + WorkerPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
         world.Step(1.0 / 60.0);
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -139,9 +144,10 @@ inline bool StepUntil(Engine::World& world, const std::function<bool()>& conditi
     return false;
 }
 
-// Waits without stepping (the worker runs on its own); false after ~5 s.
+// Waits without stepping (the worker runs on its own).
 inline bool WaitFor(const std::function<bool()>& condition) {
-    for (int attempt = 0; attempt < 5000; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + WorkerPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
