@@ -22,6 +22,7 @@
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
 #include "options.h"
+#include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
 
 namespace {
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
 
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
+    Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
         if (!song) {

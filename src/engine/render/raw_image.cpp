@@ -22,23 +22,21 @@ const std::shared_ptr<Texture>& RawImage::GetTexture() const {
     return texture_;
 }
 
-void RawImage::Draw(DrawContext& context) {
-    const RectTransform* rectTransform = GetRectTransform();
-    const Texture* texture = GetTexture().get();
-    if (!rectTransform || !texture) return;
+RawImage::ShownRegion RawImage::ResolveShownRegion() const {
     // Our UVs run down the texture; the rectangle's y runs up from its bottom.
     Rect uv = uvRect;
-    bool mirrorX = flipX;
-    bool mirrorY = flipY;
+    ShownRegion shown;
+    shown.mirrorX = flipX;
+    shown.mirrorY = flipY;
     if (uv.width < 0) {
         uv.x += uv.width;
         uv.width = -uv.width;
-        mirrorX = !mirrorX;
+        shown.mirrorX = !shown.mirrorX;
     }
     if (uv.height < 0) {
         uv.y += uv.height;
         uv.height = -uv.height;
-        mirrorY = !mirrorY;
+        shown.mirrorY = !shown.mirrorY;
     }
     // A region one whole texture away (a flipped rectangle such as (0, 0, -1, 1)) shows what the
     // repeating texture shows there.
@@ -50,8 +48,16 @@ void RawImage::Draw(DrawContext& context) {
         const float shifted = uv.y - std::floor(uv.y);
         if (shifted + uv.height <= 1.0001f) uv.y = shifted;
     }
-    const Rect region{uv.x, 1.0f - uv.y - uv.height, uv.width, uv.height};
-    SubmitQuad(context, texture, rectTransform->GetRect(), region, EffectiveColor(), mirrorX, mirrorY);
+    shown.region = Rect{uv.x, 1.0f - uv.y - uv.height, uv.width, uv.height};
+    return shown;
+}
+
+void RawImage::Draw(DrawContext& context) {
+    const RectTransform* rectTransform = GetRectTransform();
+    const Texture* texture = GetTexture().get();
+    if (!rectTransform || !texture) return;
+    const ShownRegion shown = ResolveShownRegion();
+    SubmitQuad(context, texture, rectTransform->GetRect(), shown.region, EffectiveColor(), shown.mirrorX, shown.mirrorY);
 }
 
 }  // namespace Engine

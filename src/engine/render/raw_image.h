@@ -22,6 +22,16 @@ public:
 
     void Draw(DrawContext& context) override;
 
+    // What Draw shows: the texture region (y up from the texture's bottom, one whole texture at most)
+    // and whether it is mirrored, after negative UV sizes and flips are folded in. Overlays that must
+    // line up with the picture use the same answer.
+    struct ShownRegion {
+        Rect region{0, 0, 1, 1};
+        bool mirrorX = false;
+        bool mirrorY = false;
+    };
+    ShownRegion ResolveShownRegion() const;
+
     template <typename Builder>
     static void Reflect(Builder& type) {
         Graphic::Reflect(type);

@@ -1,0 +1,9 @@
+// Registers the debug-view components ("SkeletonOverlay", "GameStateOnStart", and with the pose
+// runtime "TrackingLockstep") with the engine's component registry.
+#pragma once
+
+namespace Kinetra::Testing::DebugView {
+
+void RegisterDebugViewComponents();
+
+}  // namespace Kinetra::Testing::DebugView
