@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/display.h"
+#include "engine/render/input.h"
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
 #include "options.h"
@@ -130,6 +131,13 @@ int main(int argc, char** argv) {
                       Engine::Locale::Current(), ", camera ", options.camera, ", data in ",
                       Engine::Paths::PersistentDataPath().string(), ")");
 
+    // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.
+    bool backToDesktop = false;
+    Engine::ScopedSubscription back(Engine::Input::OnBack(), [&] {
+        if (currentScene == "Menu" || currentScene == "Startup") backToDesktop = true;
+        else world.LoadSceneAsync("Menu");
+    });
+
     // What ends a headless run that was given no frame count: its screenshots, the demonstration of
     // the start-up scene, or a fixed length.
     const bool headlessOpenEnded = options.headless && !options.frames;
@@ -138,7 +146,7 @@ int main(int argc, char** argv) {
     long frame = 0;
     long framesOnMenu = 0;
     auto next = std::chrono::steady_clock::now();
-    while (!quitRequested.load() && !renderLoop.QuitRequested()) {
+    while (!quitRequested.load() && !renderLoop.QuitRequested() && !backToDesktop) {
         if (options.frames && frame >= *options.frames) break;
         world.Step(FrameSeconds);
         ++frame;

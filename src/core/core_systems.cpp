@@ -2,6 +2,7 @@
 
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/platform_components.h"
+#include "core/scene_link.h"
 #include "core/version_display.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
@@ -53,6 +54,7 @@ void RegisterCoreComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<CoreSystems>("CoreSystems");
     registry.Register<UI::Utilities::VersionDisplay>("VersionDisplay");
+    registry.Register<SceneLink>("SceneLink");
     registry.Register<Utility::EnableForPlatform>("EnableForPlatform");
     registry.Register<UI::Utilities::PlatformDependentToggleAction>("PlatformDependentToggleAction");
 }

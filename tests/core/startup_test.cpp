@@ -9,6 +9,7 @@
 #include "core/scene_loader.h"
 #include "engine/errors.h"
 #include "engine/reflection.h"
+#include "engine/render/selectable.h"
 #include "engine/display_sleep.h"
 #include "engine/world.h"
 #include "ui/menus/startup_ui_controller.h"
@@ -105,6 +106,23 @@ TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) 
     StepFrames(1);
     // Only the start-up screen's own delay routine is new.
     EXPECT_EQ(world.Routines().RunningCount(), routinesBefore + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's buttons open their screens through the scene link.
+TEST_F(StartupTest, MenuButtonOpensItsScene) {
+    world.LoadSceneAsync("Menu");
+    StepFrames(2);
+    ASSERT_EQ(ActiveSceneName(), "Menu");
+    auto* button = world.ActiveScene().RootNodes().front()->Find("ShowcaseButton");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetComponent<Engine::Button>(), nullptr);
+    button->GetComponent<Engine::Button>()->Press();
+    StepFrames(2);
+    EXPECT_EQ(ActiveSceneName(), "Showcase");
 }
 
 }  // namespace
