@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "tracking/bodytracking/skeleton_bones.h"
+
 namespace Kinetra::Tools {
 
 namespace {
@@ -12,20 +14,7 @@ namespace {
 using Core::BodyTracking::BodyPointType;
 using Core::BodyTracking::TrackedSkeletalPoints;
 
-constexpr std::array<std::pair<BodyPointType, BodyPointType>, 12> Bones{{
-    {BodyPointType::LeftShoulder, BodyPointType::RightShoulder},
-    {BodyPointType::LeftShoulder, BodyPointType::LeftElbow},
-    {BodyPointType::LeftElbow, BodyPointType::LeftHand},
-    {BodyPointType::RightShoulder, BodyPointType::RightElbow},
-    {BodyPointType::RightElbow, BodyPointType::RightHand},
-    {BodyPointType::LeftShoulder, BodyPointType::LeftHip},
-    {BodyPointType::RightShoulder, BodyPointType::RightHip},
-    {BodyPointType::LeftHip, BodyPointType::RightHip},
-    {BodyPointType::LeftHip, BodyPointType::LeftKnee},
-    {BodyPointType::LeftKnee, BodyPointType::LeftFoot},
-    {BodyPointType::RightHip, BodyPointType::RightKnee},
-    {BodyPointType::RightKnee, BodyPointType::RightFoot},
-}};
+using Core::BodyTracking::SkeletonBones;
 
 constexpr std::array<std::array<std::uint8_t, 3>, 6> PersonColours{{
     {255, 64, 64}, {64, 160, 255}, {64, 220, 96}, {255, 200, 40}, {220, 80, 255}, {40, 230, 230}}};
@@ -57,7 +46,7 @@ void DrawSkeletons(Engine::PixelImage& image, const Core::BodyTracking::Skeleton
     for (std::size_t person = 0; person < skeletons.size(); ++person) {
         const auto& colour = PersonColours[person % PersonColours.size()];
         const TrackedSkeletalPoints& skeleton = skeletons[person];
-        for (const auto& [from, to] : Bones) {
+        for (const auto& [from, to] : SkeletonBones) {
             const glm::vec3& start = skeleton.GetPoint(from);
             const glm::vec3& end = skeleton.GetPoint(to);
             if (start.z < OverlayMinimumConfidence || end.z < OverlayMinimumConfidence) continue;

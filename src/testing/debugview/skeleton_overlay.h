@@ -26,6 +26,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/render/text.h"
 #include "tracking/bodytracking/skeleton_array.h"
+#include "tracking/bodytracking/skeleton_bones.h"
 #include "tracking/player/player.h"
 
 namespace Kinetra::Testing::DebugView {
@@ -33,23 +34,8 @@ namespace Kinetra::Testing::DebugView {
 class SkeletonOverlay : public Engine::Component {
 public:
     using BodyPointType = Core::BodyTracking::BodyPointType;
-    using Bone = std::pair<BodyPointType, BodyPointType>;
-
-    static constexpr int BoneCount = 12;
-    static constexpr std::array<Bone, BoneCount> Bones{{
-        {BodyPointType::LeftShoulder, BodyPointType::RightShoulder},
-        {BodyPointType::LeftShoulder, BodyPointType::LeftElbow},
-        {BodyPointType::LeftElbow, BodyPointType::LeftHand},
-        {BodyPointType::RightShoulder, BodyPointType::RightElbow},
-        {BodyPointType::RightElbow, BodyPointType::RightHand},
-        {BodyPointType::LeftShoulder, BodyPointType::LeftHip},
-        {BodyPointType::RightShoulder, BodyPointType::RightHip},
-        {BodyPointType::LeftHip, BodyPointType::RightHip},
-        {BodyPointType::LeftHip, BodyPointType::LeftKnee},
-        {BodyPointType::LeftKnee, BodyPointType::LeftFoot},
-        {BodyPointType::RightHip, BodyPointType::RightKnee},
-        {BodyPointType::RightKnee, BodyPointType::RightFoot},
-    }};
+    static constexpr int BoneCount = static_cast<int>(Core::BodyTracking::SkeletonBones.size());
+    static constexpr const auto& Bones = Core::BodyTracking::SkeletonBones;
     // Limb ends in UIPointType order, then the head.
     static constexpr int DotCount = 5;
     static constexpr std::array<BodyPointType, DotCount> DotPoints{
