@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temporary_folder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -58,23 +60,7 @@ void WriteSilentWav(const std::filesystem::path& file, int frames) {
     for (std::uint32_t i = 0; i < dataBytes; ++i) out.put(0);
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("kinetra-song-preview-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using KinetraTesting::TemporaryFolder;
 
 class SongPreviewTest : public testing::Test {
 protected:

@@ -27,17 +27,6 @@ std::int16_t ToPcm(double value) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("kinetra-audio-test-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void WriteWav(const std::filesystem::path& file, int sampleRate, int frames,
               const std::function<double(int frame, int channel)>& sampleAt) {
     std::ofstream out(file, std::ios::binary);

@@ -2,6 +2,8 @@
 // compressed files encoded by the ffmpeg command line.
 #pragma once
 
+#include "support/temporary_folder.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,19 +11,7 @@
 
 namespace Engine::Audio::Testing {
 
-// A fresh folder under the system temporary folder, removed with the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using KinetraTesting::TemporaryFolder;
 
 // 16-bit PCM stereo WAV; sampleAt(frame, channel) gives values in [-1, 1].
 void WriteWav(const std::filesystem::path& file, int sampleRate, int frames,

@@ -7,17 +7,6 @@
 
 namespace Engine::CameraTesting {
 
-TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("kinetra-camera-test-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 bool RunFfmpeg(const std::string& arguments) {
     const std::string ffmpeg = KINETRA_FFMPEG_EXECUTABLE;
     if (ffmpeg.empty()) return false;

@@ -3,24 +3,14 @@
 // test processes (each file appears whole, by rename, so parallel runs do not see half a file).
 #pragma once
 
+#include "support/temporary_folder.h"
+
 #include <filesystem>
 #include <string>
 
 namespace Engine::CameraTesting {
 
-// A fresh folder under the system temporary folder, removed with the object.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using KinetraTesting::TemporaryFolder;
 
 // Runs ffmpeg with `arguments` (after "-v error -y"); false when ffmpeg is missing or failed.
 bool RunFfmpeg(const std::string& arguments);
