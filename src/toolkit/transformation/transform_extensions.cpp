@@ -41,36 +41,29 @@ void TransformExtensions::SetParentAndReset(Engine::Node& node, Engine::Node* pa
     ResetTransform(node);
 }
 
-void TransformExtensions::SetX(Engine::Node& node, float value) {
+namespace {
+
+// One coordinate of the world (or local) position replaced, the others kept.
+void SetWorldAxis(Engine::Node& node, int axis, float value) {
     glm::vec3 position = node.Position();
-    position.x = value;
+    position[axis] = value;
     node.SetPosition(position);
 }
-void TransformExtensions::SetY(Engine::Node& node, float value) {
-    glm::vec3 position = node.Position();
-    position.y = value;
-    node.SetPosition(position);
-}
-void TransformExtensions::SetZ(Engine::Node& node, float value) {
-    glm::vec3 position = node.Position();
-    position.z = value;
-    node.SetPosition(position);
-}
-void TransformExtensions::SetLocalX(Engine::Node& node, float value) {
+
+void SetLocalAxis(Engine::Node& node, int axis, float value) {
     glm::vec3 position = node.LocalPosition();
-    position.x = value;
+    position[axis] = value;
     node.SetLocalPosition(position);
 }
-void TransformExtensions::SetLocalY(Engine::Node& node, float value) {
-    glm::vec3 position = node.LocalPosition();
-    position.y = value;
-    node.SetLocalPosition(position);
-}
-void TransformExtensions::SetLocalZ(Engine::Node& node, float value) {
-    glm::vec3 position = node.LocalPosition();
-    position.z = value;
-    node.SetLocalPosition(position);
-}
+
+}  // namespace
+
+void TransformExtensions::SetX(Engine::Node& node, float value) { SetWorldAxis(node, 0, value); }
+void TransformExtensions::SetY(Engine::Node& node, float value) { SetWorldAxis(node, 1, value); }
+void TransformExtensions::SetZ(Engine::Node& node, float value) { SetWorldAxis(node, 2, value); }
+void TransformExtensions::SetLocalX(Engine::Node& node, float value) { SetLocalAxis(node, 0, value); }
+void TransformExtensions::SetLocalY(Engine::Node& node, float value) { SetLocalAxis(node, 1, value); }
+void TransformExtensions::SetLocalZ(Engine::Node& node, float value) { SetLocalAxis(node, 2, value); }
 
 void TransformExtensions::PositionRelative(Engine::Node& node, const Engine::Node& reference, glm::vec3 offset) {
     node.SetPosition(reference.Position() + reference.Rotation() * offset);
