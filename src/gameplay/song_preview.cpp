@@ -11,7 +11,7 @@
 #include "engine/reflection.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/data/track_names.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 
 namespace Kinetra::Gameplay {
 namespace {

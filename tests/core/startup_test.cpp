@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/core_systems.h"
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "core/scene_loader.h"
 #include "engine/errors.h"
 #include "engine/reflection.h"

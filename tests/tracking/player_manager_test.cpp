@@ -5,9 +5,9 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "engine/errors.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace {
 

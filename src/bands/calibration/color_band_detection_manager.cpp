@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "tracking/bodytracking/point_type_error.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::Core::Calibration {

@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "tracking/webcam/camera_permission_request.h"
+#include "ui/menus/camera_permission_request.h"
 #include "tracking/webcam/webcam_auto_start.h"
 #include "tracking/webcam/webcam_view.h"
 

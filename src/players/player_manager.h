@@ -16,7 +16,7 @@
 #include "core/game_manager.h"
 #include "engine/event.h"
 #include "tracking/bodytracking/skeleton_array.h"
-#include "tracking/player/player.h"
+#include "players/player.h"
 
 namespace Kinetra::Core::Player {
 

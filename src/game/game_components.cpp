@@ -1,6 +1,6 @@
-#include "core/game_components.h"
+#include "game/game_components.h"
 
-#include "core/core_systems.h"
+#include "game/core_systems.h"
 #include "engine/reflection.h"
 #include "engine/render/register.h"
 #include "toolkit/memory/memory_components.h"

@@ -1,4 +1,4 @@
-#include "core/core_systems.h"
+#include "game/core_systems.h"
 
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/platform_components.h"
@@ -10,7 +10,7 @@
 #include "engine/world.h"
 #include "toolkit/sequencing/routine_runner.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Core {
 namespace {

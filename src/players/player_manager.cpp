@@ -1,11 +1,11 @@
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 #include <algorithm>
 
 #include <glm/geometric.hpp>
 
 #include "tracking/bodytracking/point_type_error.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
