@@ -25,6 +25,13 @@ void PlayerManager::Initialize() {
     ColorBandDetectionManager::OnColorBandsDetectionUpdated.Subscribe(&PlayerManager::PartialCalibrationReceived);
     ColorBandDetectionManager::OnColorBandsDetectionCompleted.Subscribe(&PlayerManager::AllCalibrationsCompleted);
     ColorBandDetectionManager::OnColorMatchesFound.Subscribe(&PlayerManager::ColorMatchesFound);
+    // Band detection sits below the players and never names them: it hears the player count and uses the
+    // skeleton assignment through what this layer hands it.
+    OnPlayerCountChanged.Subscribe(&ColorBandDetectionManager::PlayerCountChanged);
+    ColorBandDetectionManager::skeletonsForPlayers = [](int numPlayers, const BodyTracking::SkeletonArray& skeletons,
+                                                        std::vector<int>& result) {
+        GetBestSkeletonIndiciesForPlayers(numPlayers, skeletons, result);
+    };
 }
 
 void PlayerManager::ConfigureNewPlayers(int numberOfPlayers) {
@@ -52,7 +59,6 @@ void PlayerManager::GameStateChanged(GameManager::GameState newGameState) {
             // A song left during its switch-sides phase must not carry its crossover into the next calibration.
             awaitingCrossover = false;
             didCrossover = false;
-            GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
             return;
         case State::Idle:
         case State::Tutorial:

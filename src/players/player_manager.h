@@ -42,7 +42,8 @@ public:
     static inline Engine::Event<int> OnPlayerCountChanged;
     static inline Engine::Event<const Players&> OnPlayerPointsChanged;
 
-    // Subscribes to the game state and mode, to tracking and to band detection; called once at start-up.
+    // Subscribes to the game state and mode, to tracking and to band detection, and hands band detection
+    // the player count and the skeleton assignment; called once at start-up.
     static void Initialize();
 
     static int PlayerCount() { return static_cast<int>(players.size()); }

@@ -189,7 +189,8 @@ TEST_F(DetectionManager, AForcedAssignmentIsReannouncedWithEachExaminedImage) {
 }
 
 TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
-    // The player manager's own assignment: player 0 stands left, at skeleton 1.
+    // Player 0 stands left, at skeleton 1 (what the player manager assigns in this picture).
+    UseReversedSkeletons();
     Manager::BlockColorForPlayerOnLimb(0, UIPointType::LeftHand, Red);
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
     Examine(scene, 60);

@@ -12,6 +12,7 @@
 #include "engine/render/selectable.h"
 #include "engine/display_sleep.h"
 #include "engine/world.h"
+#include "ui/menus/main_menu_controller.h"
 #include "ui/menus/startup_ui_controller.h"
 
 using namespace Kinetra::Core;

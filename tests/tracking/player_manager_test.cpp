@@ -104,7 +104,8 @@ TEST_F(PlayerManagerTest, EnteringCalibrationForgetsAPendingCrossover) {
     PlayerManager::GameStateChanged(GameManager::GameState::Calibration);
     EXPECT_FALSE(PlayerManager::didCrossover);
     EXPECT_FALSE(PlayerManager::awaitingCrossover);
-    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::Standard);
+    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::SwitchSides)
+        << "the modifier belongs to the gameplay configuration, which resets it itself";
     EXPECT_EQ(Assign(2, {At(0.2f), At(0.8f)}), (std::vector<int>{0, 1})) << "player 1 is matched to the left person again";
 }
 

@@ -2,7 +2,6 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "ui/menus/camera_permission_request.h"
 #include "tracking/webcam/webcam_auto_start.h"
 #include "tracking/webcam/webcam_view.h"
 
@@ -85,7 +84,6 @@ void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
     registry.Register<WebcamView>("WebcamView");
-    registry.Register<CameraPermissionRequest>("CameraPermissionRequest");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }
 
