@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/reflection.h"
 #include "tracking/webcam/webcam_auto_start.h"
+#include "tracking/webcam/webcam_frame_provider.h"
 #include "tracking/webcam/webcam_view.h"
 
 namespace Kinetra::WebcamManagement {
@@ -83,6 +84,7 @@ Engine::Routine WebcamTextureDataProvider::CaptureRoutine() {
 void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
+    registry.Register<WebcamFrameProvider>("WebcamFrameProvider");
     registry.Register<WebcamView>("WebcamView");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }

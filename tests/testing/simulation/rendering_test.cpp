@@ -212,9 +212,7 @@ TEST(SavePng, WritesAPngFileAndReportsOneItCannotWrite) {
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::filesystem::remove(path);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    // Beneath a plain file no folder can exist, whatever else the shared temporary folder holds.
-    std::ofstream(folder / "plain-file") << "x";
-    EXPECT_FALSE(SavePng(image, folder / "plain-file" / "frame.png"));
+    EXPECT_FALSE(SavePng(image, "/dev/full")) << "a full disk is reported, never taken for a saved frame";
     EXPECT_FALSE(SavePng(RgbaImage{}, path));
 }
 
