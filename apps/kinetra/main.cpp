@@ -108,10 +108,14 @@ int main(int argc, char** argv) {
     }
     Engine::RenderLoop renderLoop(world, *display);
     std::size_t screenshotsLeft = screenshots.size();
+    bool screenshotFailed = false;
     for (const auto& request : screenshots) renderLoop.RequestScreenshot(request);
     Engine::ScopedSubscription shots(renderLoop.ScreenshotTaken, [&](const std::filesystem::path& path, bool saved) {
         if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
-        else Engine::Log::Error("Screenshot not saved: ", path.string());
+        else {
+            Engine::Log::Error("Screenshot not saved: ", path.string());
+            screenshotFailed = true;
+        }
         if (screenshotsLeft > 0) --screenshotsLeft;
     });
 
@@ -180,5 +184,5 @@ int main(int argc, char** argv) {
         std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), frame);
     }
     Engine::Log::Info("Kinetra stopped after ", frame, " frames", quitRequested.load() ? " (interrupted)" : "");
-    return 0;
+    return screenshotFailed ? 1 : 0;
 }

@@ -53,8 +53,9 @@ public:
     static void RefreshDevice(int deviceIndex, bool force, int requestedWidth, int requestedHeight);
     // Stops the device and forgets its output and texture; the next GetTexture opens it again.
     static void ReleaseDevice(int deviceIndex);
-    // The camera image shown by a texture of this manager (see CameraTextureSink::FrameOf).
-    static Engine::SharedCameraFrame CameraFrameOf(const TextureHandle& texture) { return CameraTextureSink::FrameOf(texture); }
+    // The newest image of the device's running output, as captured (never the display texture's
+    // copy); null while it is not running or has no image yet. Does not open the device.
+    static Engine::SharedCameraFrame CurrentFrame(int deviceIndex);
     static bool ShouldFlipHorizontally() { return false; }
 
     // Back to the launch state: every device released, not authorised (tests; a new run).
