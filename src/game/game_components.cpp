@@ -10,7 +10,7 @@
 #include "toolkit/transformation/relative_placement.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
-#include "ui/menus/menu_components.h"
+#include "ui/ui_components.h"
 
 namespace Kinetra::Core {
 
@@ -24,7 +24,7 @@ void RegisterGameComponents() {
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
-    UI::RegisterMenuComponents();
+    UI::RegisterUIComponents();
 }
 
 }  // namespace Kinetra::Core

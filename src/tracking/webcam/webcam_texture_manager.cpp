@@ -194,6 +194,7 @@ void WebcamTextureManager::Reset() {
     activeTextures.clear();
     LoggedFailures().clear();
     IsAuthorized = false;
+    mirrorCameraImage = true;
     Engine::CameraPermission::Forget();
 }
 
