@@ -1,11 +1,11 @@
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 #include <algorithm>
 
 #include <glm/geometric.hpp>
 
 #include "tracking/bodytracking/point_type_error.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
@@ -25,12 +25,18 @@ void PlayerManager::Initialize() {
     ColorBandDetectionManager::OnColorBandsDetectionUpdated.Subscribe(&PlayerManager::PartialCalibrationReceived);
     ColorBandDetectionManager::OnColorBandsDetectionCompleted.Subscribe(&PlayerManager::AllCalibrationsCompleted);
     ColorBandDetectionManager::OnColorMatchesFound.Subscribe(&PlayerManager::ColorMatchesFound);
+    // Band detection sits below the players and never names them: it hears the player count and uses the
+    // skeleton assignment through what this layer hands it.
+    OnPlayerCountChanged.Subscribe(&ColorBandDetectionManager::PlayerCountChanged);
+    ColorBandDetectionManager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
 }
 
 void PlayerManager::ConfigureNewPlayers(int numberOfPlayers) {
     Players fresh;
     for (int index = 0; index < numberOfPlayers; ++index) fresh.push_back(std::make_unique<Player>(index));
     players = std::move(fresh);
+    // The old assignment was for the old players.
+    assignedPoints.reset();
     OnPlayerCountChanged.Raise(numberOfPlayers);
 }
 
@@ -52,7 +58,6 @@ void PlayerManager::GameStateChanged(GameManager::GameState newGameState) {
             // A song left during its switch-sides phase must not carry its crossover into the next calibration.
             awaitingCrossover = false;
             didCrossover = false;
-            GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
             return;
         case State::Idle:
         case State::Tutorial:
@@ -123,6 +128,7 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
     static const BodyTracking::SkeletonArray none;
     const auto& skeletons = trackedPointsArray ? *trackedPointsArray : none;
     GetBestSkeletonIndiciesForPlayers(PlayerCount(), skeletons, assignment);
+    assignedPoints = trackedPointsArray;
     const auto& indexes = assignment;
     bool anyUpdated = false;
     for (std::size_t index = 0; index < players.size(); ++index) {
@@ -136,6 +142,23 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
         }
     }
     if (anyUpdated) OnPlayerPointsChanged.Raise(players);
+}
+
+bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {
+    if (!assignedPoints || assignedPoints.get() != &skeletons) {
+        result.assign(players.size(), -1);
+        return false;
+    }
+    result = assignment;
+    return true;
+}
+
+void PlayerManager::AssignedSkeletonsForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons,
+                                                std::vector<int>& result) {
+    // The players were assigned when this array was published; choosing again would move the
+    // crossover bookkeeping a second time for the same skeletons.
+    AssignmentFor(skeletons, result);
+    result.resize(static_cast<std::size_t>(std::max(0, numPlayers)), -1);
 }
 
 std::optional<std::string> PlayerManager::GetBandConfig(int playerIndex) {
