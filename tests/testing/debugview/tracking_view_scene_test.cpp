@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_systems.h"
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "core/game_manager.h"
 #include "engine/camera/camera_source.h"
 #include "engine/paths.h"
@@ -19,7 +19,7 @@
 #include "testing/simulation/simulated_camera.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::DebugView {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "camera_test_media.h"
-#include "core/core_systems.h"
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
 #include "engine/paths.h"

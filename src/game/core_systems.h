@@ -35,6 +35,4 @@ protected:
     void OnCreate() override;
 };
 
-void RegisterCoreComponents();
-
 }  // namespace Kinetra::Core
