@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Kinetra::Gameplay {
+#include "core/game_difficulty.h"
 
-// "NULL" in the song data; a C++ macro owns that name.
-enum class GameDifficulty : std::int32_t { Null = -1, Easy = 0, Hard = 1 };
+namespace Kinetra::Gameplay {
 
 enum class GameplayModifier : std::int32_t {
     Standard = 0,
