@@ -25,6 +25,7 @@
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
+#include "ui/ui_components.h"
 
 namespace {
 
@@ -107,16 +108,21 @@ int main(int argc, char** argv) {
     }
     Engine::RenderLoop renderLoop(world, *display);
     std::size_t screenshotsLeft = screenshots.size();
+    bool screenshotFailed = false;
     for (const auto& request : screenshots) renderLoop.RequestScreenshot(request);
     Engine::ScopedSubscription shots(renderLoop.ScreenshotTaken, [&](const std::filesystem::path& path, bool saved) {
         if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
-        else Engine::Log::Error("Screenshot not saved: ", path.string());
+        else {
+            Engine::Log::Error("Screenshot not saved: ", path.string());
+            screenshotFailed = true;
+        }
         if (screenshotsLeft > 0) --screenshotsLeft;
     });
 
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::UI::RegisterUIComponents();
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
         if (!song) {
@@ -178,5 +184,5 @@ int main(int argc, char** argv) {
         std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), frame);
     }
     Engine::Log::Info("Kinetra stopped after ", frame, " frames", quitRequested.load() ? " (interrupted)" : "");
-    return 0;
+    return screenshotFailed ? 1 : 0;
 }

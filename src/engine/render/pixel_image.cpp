@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include "engine/log.h"
+#include "engine/render/png_writer.h"
 
 namespace Engine {
 namespace {
@@ -26,49 +27,6 @@ std::optional<PixelImage> FromSurface(SDL_Surface* loaded, std::string& error) {
     SDL_FreeSurface(converted);
     return image;
 }
-
-// An SDL write stream that grows a byte vector; the PNG encoder seeks back to patch chunk sizes.
-struct MemoryWriter {
-    std::vector<std::uint8_t>& bytes;
-    std::size_t position = 0;
-
-    static MemoryWriter& Of(SDL_RWops* stream) { return *static_cast<MemoryWriter*>(stream->hidden.unknown.data1); }
-    static Sint64 Size(SDL_RWops* stream) { return static_cast<Sint64>(Of(stream).bytes.size()); }
-    static Sint64 Seek(SDL_RWops* stream, Sint64 offset, int whence) {
-        MemoryWriter& writer = Of(stream);
-        const Sint64 base = whence == RW_SEEK_SET   ? 0
-                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(writer.position)
-                                                    : static_cast<Sint64>(writer.bytes.size());
-        if (base + offset < 0) return SDL_SetError("Seek before the start of the image");
-        writer.position = static_cast<std::size_t>(base + offset);
-        return base + offset;
-    }
-    static std::size_t Read(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
-    static std::size_t Write(SDL_RWops* stream, const void* data, std::size_t size, std::size_t count) {
-        MemoryWriter& writer = Of(stream);
-        const std::size_t length = size * count;
-        if (writer.bytes.size() < writer.position + length) writer.bytes.resize(writer.position + length);
-        std::memcpy(writer.bytes.data() + writer.position, data, length);
-        writer.position += length;
-        return count;
-    }
-    static int Close(SDL_RWops* stream) {
-        SDL_FreeRW(stream);
-        return 0;
-    }
-    SDL_RWops* Open() {
-        SDL_RWops* stream = SDL_AllocRW();
-        if (!stream) return nullptr;
-        stream->size = Size;
-        stream->seek = Seek;
-        stream->read = Read;
-        stream->write = Write;
-        stream->close = Close;
-        stream->type = SDL_RWOPS_UNKNOWN;
-        stream->hidden.unknown.data1 = this;
-        return stream;
-    }
-};
 
 }  // namespace
 
@@ -104,50 +62,15 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
 }
 
 bool PixelImage::SavePng(const std::filesystem::path& path) const {
-    if (Empty()) {
-        Log::Error("Cannot save an empty image to ", path.string());
-        return false;
-    }
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::Error("Cannot save ", path.string(), ": ", SDL_GetError());
-        return false;
-    }
-    const bool saved = IMG_SavePNG(surface, path.string().c_str()) == 0;
-    if (!saved) Log::Error("Cannot save ", path.string(), ": ", IMG_GetError());
-    SDL_FreeSurface(surface);
-    return saved;
+    const auto written = WritePng(path, width, height, rgba.data());
+    if (!written) Log::Error("Cannot save ", written.error);
+    else if (!written.error.empty()) Log::Warning(written.error);
+    return written.ok;
 }
 
 }  // namespace Engine
 
 namespace Engine {
-
-bool PixelImage::EncodePng(std::vector<std::uint8_t>& bytes, std::string& error) const {
-    bytes.clear();
-    if (Empty() || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-        error = "the image is empty";
-        return false;
-    }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        error = SDL_GetError();
-        return false;
-    }
-    MemoryWriter writer{bytes};
-    SDL_RWops* stream = writer.Open();
-    const bool encoded = stream && IMG_SavePNG_RW(surface, stream, 1) == 0;
-    if (!encoded) {
-        error = IMG_GetError();
-        bytes.clear();
-    }
-    SDL_FreeSurface(surface);
-    return encoded;
-}
 
 std::optional<PixelImage> PixelImage::DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {

@@ -29,9 +29,7 @@ struct PixelImage {
 
     // PNG or JPEG (anything SDL_image reads); nothing, with the reason logged, on failure.
     static std::optional<PixelImage> Load(const std::filesystem::path& path);
-    // PNG bytes in memory; false with the reason in `error` (nothing logged). An empty image fails.
-    bool EncodePng(std::vector<std::uint8_t>& bytes, std::string& error) const;
-    // Decodes PNG bytes; nothing, with the reason in `error`, when they are not a readable PNG.
+    // Decodes PNG bytes (the counterpart of EncodePng in png_writer.h); nothing, with the reason in `error`, when they are not a readable PNG.
     static std::optional<PixelImage> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
     // Writes a PNG, creating the folder; false, with the reason logged, on failure.
     bool SavePng(const std::filesystem::path& path) const;

@@ -1,11 +1,13 @@
 #include "engine/render/pixel_image.h"
 
+#include "engine/render/png_writer.h"
+
 #include <gtest/gtest.h>
 
 namespace Engine {
 namespace {
 
-TEST(PixelImagePng, EncodesAndDecodesInMemoryWithoutLoss) {
+TEST(PixelImagePng, DecodesWhatTheEncoderWroteWithoutLoss) {
     PixelImage image(5, 3);
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
@@ -15,12 +17,10 @@ TEST(PixelImagePng, EncodesAndDecodesInMemoryWithoutLoss) {
             pixel[2] = 7;
             pixel[3] = static_cast<std::uint8_t>(255 - x * 10);
         }
-    std::vector<std::uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(image.EncodePng(bytes, error)) << error;
-    ASSERT_GT(bytes.size(), 8u);
-    EXPECT_EQ(bytes[1], 'P');
-    EXPECT_EQ(bytes[2], 'N');
+    const auto encoded = EncodePng(image.width, image.height, image.rgba.data(), error);
+    ASSERT_TRUE(encoded.has_value()) << error;
+    const std::vector<std::uint8_t> bytes(encoded->begin(), encoded->end());
     const auto decoded = PixelImage::DecodePng(bytes, error);
     ASSERT_TRUE(decoded.has_value()) << error;
     EXPECT_EQ(decoded->width, 5);
@@ -34,10 +34,10 @@ TEST(PixelImagePng, RefusesWhatIsNoPng) {
         std::vector<std::uint8_t> bytes;
     };
     PixelImage image(4, 4, Color::White());
-    std::vector<std::uint8_t> truncated;
     std::string error;
-    ASSERT_TRUE(image.EncodePng(truncated, error));
-    truncated.resize(truncated.size() / 2);
+    const auto encoded = EncodePng(image.width, image.height, image.rgba.data(), error);
+    ASSERT_TRUE(encoded.has_value()) << error;
+    const std::vector<std::uint8_t> truncated(encoded->begin(), encoded->begin() + static_cast<std::ptrdiff_t>(encoded->size() / 2));
     const Case cases[] = {
         {"empty", {}},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
@@ -49,9 +49,6 @@ TEST(PixelImagePng, RefusesWhatIsNoPng) {
         EXPECT_FALSE(PixelImage::DecodePng(c.bytes, error).has_value());
         EXPECT_FALSE(error.empty());
     }
-    std::vector<std::uint8_t> bytes;
-    EXPECT_FALSE(PixelImage().EncodePng(bytes, error));
-    EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace
