@@ -8,11 +8,11 @@
 #include <optional>
 #include <thread>
 
-#include "core/game_components.h"
+#include "game/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data_assets.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "toolkit/memory/guid.h"
@@ -13,11 +14,11 @@
 namespace Kinetra::Gameplay {
 namespace {
 
-nlohmann::json ReadDocument(const std::filesystem::path& file) {
-    auto document = Engine::ReadJsonFile(file);
-    if (!document) throw std::runtime_error("Song file '" + file.string() + "' is missing or not valid JSON");
-    if (!document->is_object()) throw std::runtime_error("Song file '" + file.string() + "' is not a JSON object");
-    return *document;
+nlohmann::json ReadDocument(const std::filesystem::path& file, Engine::JsonFileKind kind) {
+    auto document = Engine::ReadJson(file, kind);
+    if (!document) throw std::runtime_error("Song file " + document.error);
+    if (!document.value->is_object()) throw std::runtime_error("Song file '" + file.string() + "' is not a JSON object");
+    return std::move(*document.value);
 }
 
 template <typename Value>
@@ -42,7 +43,7 @@ std::string SongData::NewGUID() { return Orvo::CommonToolkit::MemoryManagement::
 
 std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& folder) {
     const auto file = folder / "song.json";
-    const auto document = ReadDocument(file);
+    const auto document = ReadDocument(file, Engine::JsonFileKind::Song);
     auto song = std::make_shared<SongData>();
     song->folder = folder;
     std::string choreography;
@@ -79,7 +80,7 @@ SongDataCollection SongDataCollection::Load(const std::filesystem::path& songsFo
     const auto listFile = songsFolder / "songs.json";
     std::vector<std::string> names;
     try {
-        const auto document = ReadDocument(listFile);
+        const auto document = ReadDocument(listFile, Engine::JsonFileKind::SongList);
         Read(document, "songList", names, listFile, true);
     } catch (const std::exception& error) {
         Engine::Log::Error("No songs: ", error.what());
