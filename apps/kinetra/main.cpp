@@ -12,12 +12,12 @@
 
 #include "core/application_information.h"
 #include "core/build_manifest.h"
-#include "core/game_components.h"
 #include "core/game_manager.h"
+#include "game/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
 #include "engine/locale.h"
@@ -30,6 +30,7 @@
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
+#include "ui/ui_components.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ struct Game {
     std::unique_ptr<Engine::Display> display;
     std::optional<Engine::RenderLoop> renderLoop;
     std::size_t screenshotsLeft = 0;
+    bool screenshotFailed = false;
     std::string currentScene;
     bool backToDesktop = false;
     Engine::ScopedSubscription<const std::filesystem::path&, bool> shots;
@@ -175,13 +177,17 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     for (const auto& request : checked.screenshots) running.renderLoop->RequestScreenshot(request);
     running.shots = {running.renderLoop->ScreenshotTaken, [&running](const std::filesystem::path& path, bool saved) {
                          if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
-                         else Engine::Log::Error("Screenshot not saved: ", path.string());
+                         else {
+                             Engine::Log::Error("Screenshot not saved: ", path.string());
+                             running.screenshotFailed = true;
+                         }
                          if (running.screenshotsLeft > 0) --running.screenshotsLeft;
                      }};
 
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::UI::RegisterUIComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.
@@ -261,7 +267,8 @@ int Run(const CheckedOptions& checked, Game& game) {
         break;
     }
     Engine::Log::Info("Kinetra stopped after ", state.frame, " frames", end == RunEnd::Interrupted ? " (interrupted)" : "");
-    return status;
+    // A screenshot that was asked for and not saved fails the run.
+    return game.screenshotFailed ? ExitFailure : status;
 }
 
 }  // namespace

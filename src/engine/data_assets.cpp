@@ -45,29 +45,4 @@ std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path) {
     }
 }
 
-bool WriteTextFileAtomically(const std::filesystem::path& path, std::string_view text) {
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    const auto temporary = path.string() + ".tmp";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream) {
-            Log::Error(path.string(), ": cannot be written");
-            return false;
-        }
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!stream) {
-            Log::Error(path.string(), ": write failed");
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        Log::Error(path.string(), ": ", error.message());
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace Engine

@@ -20,8 +20,6 @@ public:
 
 // Reads and parses a JSON file; on failure logs "<path>: <reason>" and returns nothing.
 std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path);
-// Writes text atomically (temporary file, then rename), creating folders; false and a logged error on failure.
-bool WriteTextFileAtomically(const std::filesystem::path& path, std::string_view text);
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data_assets.h"
+#include "engine/file_writer.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -66,7 +67,12 @@ void Preferences::SetString(std::string_view key, std::string_view value) { Put(
 void Preferences::DeleteKey(std::string_view key) { Store().erase(std::string(key)); }
 void Preferences::DeleteAll() { Store() = nlohmann::json::object(); }
 
-bool Preferences::Save() { return WriteTextFileAtomically(FilePath(), Store().dump()); }
+bool Preferences::Save() {
+    const auto written = WriteFileAtomically(FilePath(), Store().dump(2));
+    if (!written) Log::Error("Preferences not saved: ", written.error);
+    else if (!written.error.empty()) Log::Warning(written.error);
+    return written.ok;
+}
 
 void Preferences::Reload() { store.reset(); }
 

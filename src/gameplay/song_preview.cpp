@@ -12,6 +12,8 @@
 #include "gameplay/data/song_data.h"
 #include "gameplay/data/track_names.h"
 #include "gameplay/game_configuration.h"
+#include "gameplay/grid/grid_manager.h"
+#include "gameplay/grid/move_grid_controller.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -178,6 +180,8 @@ void SongPreview::OnTeardown() {
 
 void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<SongPreview>("SongPreview");
+    Engine::ComponentRegistry::Instance().Register<GridManager>("GridManager");
+    Engine::ComponentRegistry::Instance().Register<MoveGridController>("MoveGridController");
 }
 
 }  // namespace Kinetra::Gameplay

@@ -118,7 +118,7 @@ private:
     Engine::Color restColor_ = Engine::Color::White();
 };
 
-// Makes SongPreview known to scene files; repeats are harmless.
+// Makes the gameplay components known to scene files; repeats are harmless.
 void RegisterGameplayComponents();
 
 }  // namespace Kinetra::Gameplay

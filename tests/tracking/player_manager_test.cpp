@@ -8,6 +8,7 @@
 #include "gameplay/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/player/player_manager.h"
+#include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using Kinetra::Core::Calibration::ColorBandsCalibration;
 using Kinetra::Core::Player::PlayerManager;
 using Kinetra::Gameplay::GameplayConfiguration;
 using Kinetra::Gameplay::GameplayModifier;
+using Kinetra::WebcamManagement::WebcamTextureManager;
 
 // Every point at (x, y), so the average is exactly (x, y); `limbOffset` moves the limb ends.
 TrackedSkeletalPoints At(float x, float y = 0.5f, float limbOffset = 0.0f) {
@@ -42,12 +44,15 @@ protected:
     void SetUp() override {
         PlayerManager::didCrossover = false;
         PlayerManager::awaitingCrossover = false;
+        // The cases give positions in the image as captured, matched unmirrored; mirroring has its own test.
+        WebcamTextureManager::mirrorCameraImage = false;
         GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
         PlayerManager::ConfigureNewPlayers(2);
         pointsChanged_ = {PlayerManager::OnPlayerPointsChanged, [this](const PlayerManager::Players&) { ++pointsChanged; }};
     }
     void TearDown() override {
+        WebcamTextureManager::mirrorCameraImage = true;
         GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
         PlayerManager::didCrossover = false;
         PlayerManager::awaitingCrossover = false;
@@ -77,6 +82,23 @@ TEST_F(PlayerManagerTest, AssignsSkeletonsByTheirSideTargets) {
         {"no skeletons", 2, {}, {-1, -1}},
     };
     for (const auto& [name, players, skeletons, expected] : cases) EXPECT_EQ(Assign(players, skeletons), expected) << name;
+}
+
+// Shown mirrored, the person on the image's right stands on the players' left: player 1, under grid 1.
+TEST_F(PlayerManagerTest, SideTargetsFollowTheMirroredImage) {
+    struct Case {
+        const char* name;
+        bool mirrored;
+        std::vector<int> expected;
+    };
+    const SkeletonArray imageLeftThenRight{At(0.2f), At(0.8f)};
+    for (const Case& row : std::vector<Case>{{"as captured", false, {0, 1}}, {"mirrored", true, {1, 0}}}) {
+        SCOPED_TRACE(row.name);
+        WebcamTextureManager::mirrorCameraImage = row.mirrored;
+        EXPECT_EQ(WebcamTextureManager::ShouldFlipHorizontally(), row.mirrored);
+        EXPECT_EQ(Assign(2, imageLeftThenRight), row.expected);
+        EXPECT_EQ(Assign(1, imageLeftThenRight), (std::vector<int>{0})) << "one player: the centre, either way";
+    }
 }
 
 TEST_F(PlayerManagerTest, SwitchSidesCrossesOverWhenThePlayersMeetAndSwapsBackLater) {

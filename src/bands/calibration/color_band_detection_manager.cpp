@@ -22,7 +22,10 @@ bool ArmsOnly() { return GameManager::IsArmsOnly(); }
 
 ColorBandDetectionManager::SkeletonAssignment ColorBandDetectionManager::skeletonsForPlayers =
     [](int numPlayers, const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {
-        Player::PlayerManager::GetBestSkeletonIndiciesForPlayers(numPlayers, skeletons, result);
+        // The players were assigned when this array was published; choosing again would move the
+        // crossover bookkeeping a second time for the same skeletons.
+        Player::PlayerManager::AssignmentFor(skeletons, result);
+        result.resize(static_cast<std::size_t>(std::max(0, numPlayers)), -1);
     };
 
 void ColorBandDetectionManager::Initialize() {

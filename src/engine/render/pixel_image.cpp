@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "engine/log.h"
+#include "engine/render/png_writer.h"
 
 namespace Engine {
 
@@ -41,22 +42,10 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
 }
 
 bool PixelImage::SavePng(const std::filesystem::path& path) const {
-    if (Empty()) {
-        Log::Error("Cannot save an empty image to ", path.string());
-        return false;
-    }
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::Error("Cannot save ", path.string(), ": ", SDL_GetError());
-        return false;
-    }
-    const bool saved = IMG_SavePNG(surface, path.string().c_str()) == 0;
-    if (!saved) Log::Error("Cannot save ", path.string(), ": ", IMG_GetError());
-    SDL_FreeSurface(surface);
-    return saved;
+    const auto written = WritePng(path, width, height, rgba.data());
+    if (!written) Log::Error("Cannot save ", written.error);
+    else if (!written.error.empty()) Log::Warning(written.error);
+    return written.ok;
 }
 
 }  // namespace Engine

@@ -31,6 +31,8 @@ void PlayerManager::ConfigureNewPlayers(int numberOfPlayers) {
     Players fresh;
     for (int index = 0; index < numberOfPlayers; ++index) fresh.push_back(std::make_unique<Player>(index));
     players = std::move(fresh);
+    // The old assignment was for the old players.
+    assignedPoints.reset();
     OnPlayerCountChanged.Raise(numberOfPlayers);
 }
 
@@ -123,6 +125,7 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
     static const BodyTracking::SkeletonArray none;
     const auto& skeletons = trackedPointsArray ? *trackedPointsArray : none;
     GetBestSkeletonIndiciesForPlayers(PlayerCount(), skeletons, assignment);
+    assignedPoints = trackedPointsArray;
     const auto& indexes = assignment;
     bool anyUpdated = false;
     for (std::size_t index = 0; index < players.size(); ++index) {
@@ -136,6 +139,15 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
         }
     }
     if (anyUpdated) OnPlayerPointsChanged.Raise(players);
+}
+
+bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {
+    if (!assignedPoints || assignedPoints.get() != &skeletons) {
+        result.assign(players.size(), -1);
+        return false;
+    }
+    result = assignment;
+    return true;
 }
 
 std::optional<std::string> PlayerManager::GetBandConfig(int playerIndex) {

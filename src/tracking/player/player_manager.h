@@ -59,6 +59,11 @@ public:
     static void GetBestSkeletonIndiciesForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons,
                                                   std::vector<int>& result);
 
+    // The skeleton per player that TrackedPointsUpdated chose for exactly this array (the same
+    // object); -1 for every player, and false, for any other array. Band detection reads it rather
+    // than choosing again: the choice moves the crossover bookkeeping.
+    static bool AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result);
+
     // "Red,Yellow,LightGreen,DarkBlue"; a missing colour prints as White; none while the player lacks
     // a needed colour (or does not exist).
     static std::optional<std::string> GetBandConfig(int playerIndex);
@@ -70,6 +75,8 @@ public:
 private:
     static inline std::vector<PossibleSkeletonMatch> candidates;
     static inline std::vector<int> assignment;
+    // The array `assignment` was made for.
+    static inline BodyTracking::SharedSkeletonArray assignedPoints;
 };
 
 }  // namespace Kinetra::Core::Player

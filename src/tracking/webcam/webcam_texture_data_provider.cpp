@@ -4,6 +4,7 @@
 #include "engine/reflection.h"
 #include "tracking/webcam/camera_permission_request.h"
 #include "tracking/webcam/webcam_auto_start.h"
+#include "tracking/webcam/webcam_frame_provider.h"
 #include "tracking/webcam/webcam_view.h"
 
 namespace Kinetra::WebcamManagement {
@@ -84,6 +85,7 @@ Engine::Routine WebcamTextureDataProvider::CaptureRoutine() {
 void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
+    registry.Register<WebcamFrameProvider>("WebcamFrameProvider");
     registry.Register<WebcamView>("WebcamView");
     registry.Register<CameraPermissionRequest>("CameraPermissionRequest");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");

@@ -101,6 +101,12 @@ WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(int deviceI
     return activeTextures[deviceIndex];
 }
 
+Engine::SharedCameraFrame WebcamTextureManager::CurrentFrame(int deviceIndex) {
+    const auto found = activeOutputs.find(deviceIndex);
+    if (found == activeOutputs.end() || !found->second || !found->second->HasTexture()) return nullptr;
+    return found->second->Texture()->Frame();
+}
+
 WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(const std::string& deviceName, int width, int height) {
     if (const auto chosen = GetDeviceForIndex(playersCameraIndex); chosen && chosen->Name() == deviceName)
         return GetTexture(playersCameraIndex, width, height);
@@ -188,6 +194,7 @@ void WebcamTextureManager::Reset() {
     activeTextures.clear();
     LoggedFailures().clear();
     IsAuthorized = false;
+    mirrorCameraImage = true;
     Engine::CameraPermission::Forget();
 }
 

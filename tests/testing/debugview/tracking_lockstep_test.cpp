@@ -9,7 +9,6 @@
 
 #include "engine/camera/camera_source.h"
 #include "engine/node.h"
-#include "engine/render/texture.h"
 #include "engine/world.h"
 
 namespace Kinetra::Testing::DebugView {
@@ -39,6 +38,24 @@ private:
     std::chrono::milliseconds duration_;
 };
 
+// One camera image, always the same.
+class StillFrame final : public Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame> {
+public:
+    StillFrame() {
+        auto image = std::make_shared<Engine::CameraFrame>();
+        image->width = 64;
+        image->height = 48;
+        image->pixels.assign(64 * 48 * 4, 255);
+        frame_ = image;
+    }
+    Engine::EventToken AddValueUpdatedHandler(ValueUpdatedHandler) override { return 0; }
+    void RemoveValueUpdatedHandler(Engine::EventToken) override {}
+    Engine::SharedCameraFrame Get() const override { return frame_; }
+
+private:
+    Engine::SharedCameraFrame frame_;
+};
+
 struct LockstepCase {
     const char* name;
     Engine::CameraPacing pacing;
@@ -62,8 +79,8 @@ TEST(TrackingLockstep, SteppedRunsWaitForThePredictionRealTimeRunsNever) {
         auto& provider = node.AddComponent<PoseModelSkeletalPointProvider>();
         const auto duration = std::chrono::milliseconds(testCase.predictionMilliseconds);
         provider.estimatorFactory = [counts, duration] { return std::make_unique<SlowEstimator>(counts, duration); };
-        provider.textureProvider.SetAbsoluteValue(
-            {std::make_shared<Engine::Texture>(Engine::PixelImage(64, 48, Engine::Color::White()))});
+        StillFrame still;
+        provider.SetFrameProvider(&still);
         auto& lockstep = node.AddComponent<TrackingLockstep>();
         lockstep.provider = &provider;
         lockstep.maxWaitSeconds = testCase.maxWaitSeconds;

@@ -210,7 +210,7 @@ TEST(SavePng, WritesAPngFileAndReportsOneItCannotWrite) {
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::filesystem::remove(path);
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_FALSE(SavePng(image, std::filesystem::temp_directory_path() / "no-such-folder-for-kinetra" / "frame.png"));
+    EXPECT_FALSE(SavePng(image, "/dev/full")) << "a full disk is reported, never taken for a saved frame";
     EXPECT_FALSE(SavePng(RgbaImage{}, path));
 }
 
