@@ -11,7 +11,7 @@
 #include "engine/reflection.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/data/track_names.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/grid/move_grid_controller.h"
 

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/core_systems.h"
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "core/scene_loader.h"
 #include "engine/errors.h"
 #include "engine/reflection.h"
 #include "engine/render/selectable.h"
 #include "engine/display_sleep.h"
 #include "engine/world.h"
+#include "ui/menus/main_menu_controller.h"
 #include "ui/menus/startup_ui_controller.h"
 
 using namespace Kinetra::Core;

@@ -26,7 +26,7 @@
 #include "engine/render/register.h"
 #include "engine/world.h"
 #include "gameplay/data/song_data.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 
 namespace Kinetra::Gameplay {
 namespace {

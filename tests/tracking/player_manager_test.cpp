@@ -5,9 +5,9 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "engine/errors.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
@@ -126,7 +126,8 @@ TEST_F(PlayerManagerTest, EnteringCalibrationForgetsAPendingCrossover) {
     PlayerManager::GameStateChanged(GameManager::GameState::Calibration);
     EXPECT_FALSE(PlayerManager::didCrossover);
     EXPECT_FALSE(PlayerManager::awaitingCrossover);
-    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::Standard);
+    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::SwitchSides)
+        << "the modifier belongs to the gameplay configuration, which resets it itself";
     EXPECT_EQ(Assign(2, {At(0.2f), At(0.8f)}), (std::vector<int>{0, 1})) << "player 1 is matched to the left person again";
 }
 

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/camera/camera_frame.h"
 #include "engine/event.h"
 #include "engine/pose/image_feature.h"

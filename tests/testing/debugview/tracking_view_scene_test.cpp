@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_components.h"
+#include "game/game_components.h"
 #include "core/game_manager.h"
 #include "engine/camera/camera_source.h"
 #include "engine/paths.h"
@@ -18,7 +18,7 @@
 #include "testing/simulation/simulated_camera.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::DebugView {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "camera_test_media.h"
-#include "core/game_components.h"
+#include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
 #include "engine/paths.h"

@@ -1,16 +1,13 @@
-#include "core/core_systems.h"
+#include "game/core_systems.h"
 
 #include "bands/calibration/color_band_detection_manager.h"
-#include "core/platform_components.h"
-#include "core/scene_link.h"
-#include "core/version_display.h"
-#include "engine/log.h"
-#include "engine/reflection.h"
+#include "core/game_configuration.h"
 #include "engine/display_sleep.h"
+#include "engine/log.h"
 #include "engine/world.h"
+#include "players/player_manager.h"
 #include "toolkit/sequencing/routine_runner.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
 
 namespace Kinetra::Core {
 namespace {
@@ -31,8 +28,10 @@ void CoreSystems::InitializeCoreSystems() {
     initialized = true;
     Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     // Managers subscribe to the game-state events here, so this order is the order in which they hear
-    // a change: profiles, high scores (both join here when they are built), then the player manager,
-    // band detection and the skeletal points.
+    // a change: the gameplay configuration (it resets the modifier on entering calibration, before
+    // anyone reads it), profiles, high scores (both join here when they are built), then the player
+    // manager, band detection and the skeletal points.
+    Gameplay::GameplayConfiguration::Initialize();
     Player::PlayerManager::Initialize();
     Calibration::ColorBandDetectionManager::Initialize();
     BodyTracking::SkeletalPointManager::Initialize();
@@ -48,15 +47,6 @@ Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
         Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
         co_await Engine::Wait::Seconds(ScreenTimeoutRefreshSeconds);
     }
-}
-
-void RegisterCoreComponents() {
-    auto& registry = Engine::ComponentRegistry::Instance();
-    registry.Register<CoreSystems>("CoreSystems");
-    registry.Register<UI::Utilities::VersionDisplay>("VersionDisplay");
-    registry.Register<SceneLink>("SceneLink");
-    registry.Register<Utility::EnableForPlatform>("EnableForPlatform");
-    registry.Register<UI::Utilities::PlatformDependentToggleAction>("PlatformDependentToggleAction");
 }
 
 }  // namespace Kinetra::Core

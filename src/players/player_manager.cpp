@@ -1,11 +1,11 @@
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 #include <algorithm>
 
 #include <glm/geometric.hpp>
 
 #include "tracking/bodytracking/point_type_error.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
@@ -25,6 +25,10 @@ void PlayerManager::Initialize() {
     ColorBandDetectionManager::OnColorBandsDetectionUpdated.Subscribe(&PlayerManager::PartialCalibrationReceived);
     ColorBandDetectionManager::OnColorBandsDetectionCompleted.Subscribe(&PlayerManager::AllCalibrationsCompleted);
     ColorBandDetectionManager::OnColorMatchesFound.Subscribe(&PlayerManager::ColorMatchesFound);
+    // Band detection sits below the players and never names them: it hears the player count and uses the
+    // skeleton assignment through what this layer hands it.
+    OnPlayerCountChanged.Subscribe(&ColorBandDetectionManager::PlayerCountChanged);
+    ColorBandDetectionManager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
 }
 
 void PlayerManager::ConfigureNewPlayers(int numberOfPlayers) {
@@ -54,7 +58,6 @@ void PlayerManager::GameStateChanged(GameManager::GameState newGameState) {
             // A song left during its switch-sides phase must not carry its crossover into the next calibration.
             awaitingCrossover = false;
             didCrossover = false;
-            GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
             return;
         case State::Idle:
         case State::Tutorial:
@@ -148,6 +151,14 @@ bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, 
     }
     result = assignment;
     return true;
+}
+
+void PlayerManager::AssignedSkeletonsForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons,
+                                                std::vector<int>& result) {
+    // The players were assigned when this array was published; choosing again would move the
+    // crossover bookkeeping a second time for the same skeletons.
+    AssignmentFor(skeletons, result);
+    result.resize(static_cast<std::size_t>(std::max(0, numPlayers)), -1);
 }
 
 std::optional<std::string> PlayerManager::GetBandConfig(int playerIndex) {

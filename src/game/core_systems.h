@@ -24,6 +24,4 @@ protected:
     void OnCreate() override;
 };
 
-void RegisterCoreComponents();
-
 }  // namespace Kinetra::Core
