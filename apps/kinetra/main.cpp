@@ -13,6 +13,7 @@
 #include "core/application_information.h"
 #include "core/build_manifest.h"
 #include "core/game_manager.h"
+#include "game/core_systems.h"
 #include "game/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
@@ -231,6 +232,8 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
 int Run(const CheckedOptions& checked, Game& game) {
     const Kinetra::App::Options& options = checked.options;
     RunState state;
+    // Every scene, --scene NAME included, runs on the managers and the tracking rig.
+    Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
     auto next = std::chrono::steady_clock::now();

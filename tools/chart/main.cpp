@@ -50,7 +50,7 @@ bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::stri
         complaint = "'" + folder.string() + "' holds neither song.json nor songs.json";
         return false;
     }
-    const auto list = Engine::ReadJsonFile(folder / "songs.json");
+    const auto list = Engine::ReadJsonFile(folder / "songs.json", Engine::JsonFileKind::SongList);
     const nlohmann::json names = list && list->is_object() ? list->value("songList", nlohmann::json()) : nlohmann::json();
     if (!names.is_array()) {
         complaint = "'" + (folder / "songs.json").string() + "' has no \"songList\" array";
