@@ -31,43 +31,10 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     return buffer.str();
 }
 
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path) {
-    const auto text = ReadTextFile(path);
-    if (!text) {
-        Log::Error(path.string(), ": cannot be read");
-        return std::nullopt;
-    }
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& error) {
-        Log::Error(path.string(), ": ", error.what());
-        return std::nullopt;
-    }
-}
-
-bool WriteTextFileAtomically(const std::filesystem::path& path, std::string_view text) {
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    const auto temporary = path.string() + ".tmp";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream) {
-            Log::Error(path.string(), ": cannot be written");
-            return false;
-        }
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!stream) {
-            Log::Error(path.string(), ": write failed");
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        Log::Error(path.string(), ": ", error.message());
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, JsonFileKind kind) {
+    auto document = ReadJson(path, kind);
+    if (!document) Log::Error(document.error);
+    return std::move(document.value);
 }
 
 }  // namespace Engine

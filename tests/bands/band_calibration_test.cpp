@@ -7,6 +7,8 @@
 #include "core/game_manager.h"
 #include "engine/errors.h"
 #include "engine/log.h"
+#include "players/player_manager.h"
+#include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ class DetectionManager : public ::testing::Test {
 protected:
     void SetUp() override {
         Kinetra::Core::GameManager::SetBodyMode(BodyMode::FullBody);
+        // The images here are laid out as captured and matched unmirrored; mirroring has its own case.
+        Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = false;
         defaultAssignment_ = Manager::skeletonsForPlayers;
         Manager::PlayerCountChanged(2);
         Manager::ApplyGameState(Manager::CalibrationIntervals::EveryFrame, true);
@@ -116,6 +120,7 @@ protected:
     }
     void TearDown() override {
         Kinetra::Core::GameManager::SetBodyMode(BodyMode::FullBody);
+        Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;
         Manager::skeletonsForPlayers = defaultAssignment_;
         Manager::ApplyGameState(Manager::CalibrationIntervals::Never, false);
     }
@@ -181,21 +186,58 @@ TEST_F(DetectionManager, AForcedAssignmentIsReannouncedWithEachExaminedImage) {
     EXPECT_EQ(events_, (std::vector<std::string>{"completed", "matches", "completed", "matches"}));
     EXPECT_EQ(Of(1).LatestColorBufferIndex(), 2) << "the history keeps filling";
 
-    Manager::ForceColorAssignment(true);
+    // Shown mirrored, each player's hands and feet trade their forced colours.
+    Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;
+    Manager::ForceColorAssignment();
     EXPECT_EQ(Of(0).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{Yellow, Red, DarkGreen, Purple}));
+    EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{LightGreen, DarkBlue, Pink, LightBlue}));
     Manager::DebugSkipCalibration();
     EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{LightGreen, DarkBlue, DarkGreen, LightBlue}));
     EXPECT_EQ(Of(1).skeletalIndex, 1);
 }
 
 TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
-    // The player manager's own assignment: player 0 stands left, at skeleton 1.
+    // The player manager's own assignment, made when the array was published: player 0 stands left,
+    // at skeleton 1.
+    using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     Manager::BlockColorForPlayerOnLimb(0, UIPointType::LeftHand, Red);
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    PlayerManager::ConfigureNewPlayers(2);
+    PlayerManager::TrackedPointsUpdated(scene.skeletons);
     Examine(scene, 60);
     EXPECT_EQ(Of(0).calibratedColorIndexes[0], -1);
     EXPECT_EQ(Of(0).calibratedColorIndexes[1], Yellow);
     EXPECT_EQ(Of(1).calibratedColorIndexes[0], LightGreen);
+    PlayerManager::players.clear();
+}
+
+TEST_F(DetectionManager, ReusesThePlayersAssignmentInsteadOfChoosingAgain) {
+    using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
+    const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    PlayerManager::ConfigureNewPlayers(2);
+
+    // Pixels of an array the players were never assigned to teach nobody anything.
+    Examine(scene, 3);
+    EXPECT_EQ(Of(0).LatestColorBufferIndex(), 0);
+    EXPECT_EQ(Of(1).LatestColorBufferIndex(), 0);
+
+    // Choosing moves the crossover bookkeeping (here a crossover undone at the next meeting):
+    // examining the same array must not move it again.
+    PlayerManager::didCrossover = true;
+    PlayerManager::TrackedPointsUpdated(scene.skeletons);
+    const bool awaiting = PlayerManager::awaitingCrossover;
+    const bool crossed = PlayerManager::didCrossover;
+    const std::vector<int> chosen{PlayerManager::players[0]->currentSkeletonIndex, PlayerManager::players[1]->currentSkeletonIndex};
+    Examine(scene, 3);
+    EXPECT_EQ(PlayerManager::awaitingCrossover, awaiting);
+    EXPECT_EQ(PlayerManager::didCrossover, crossed);
+    EXPECT_EQ(Of(0).LatestColorBufferIndex(), 3);
+    EXPECT_EQ(Of(0).skeletalIndex, chosen[0]);
+    EXPECT_EQ(Of(1).skeletalIndex, chosen[1]);
+    PlayerManager::players.clear();
+    PlayerManager::awaitingCrossover = PlayerManager::didCrossover = false;
 }
 
 TEST_F(DetectionManager, ARejectedColourDoesNotComeBack) {

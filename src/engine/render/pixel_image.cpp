@@ -1,13 +1,34 @@
 #include "engine/render/pixel_image.h"
 
 #include <cstring>
+#include <limits>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/log.h"
+#include "engine/render/png_writer.h"
 
 namespace Engine {
+namespace {
+
+// Copies an SDL surface of any format into an RGBA image.
+std::optional<PixelImage> FromSurface(SDL_Surface* loaded, std::string& error) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    PixelImage image(converted->w, converted->h);
+    for (int row = 0; row < converted->h; ++row)
+        std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,
+                    static_cast<std::size_t>(converted->w) * 4);
+    SDL_FreeSurface(converted);
+    return image;
+}
+
+}  // namespace
 
 PixelImage::PixelImage(int imageWidth, int imageHeight, Color fill)
     : width(imageWidth), height(imageHeight), rgba(static_cast<std::size_t>(imageWidth) * imageHeight * 4) {
@@ -41,22 +62,38 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
 }
 
 bool PixelImage::SavePng(const std::filesystem::path& path) const {
-    if (Empty()) {
-        Log::Error("Cannot save an empty image to ", path.string());
-        return false;
+    const auto written = WritePng(path, width, height, rgba.data());
+    if (!written) Log::Error("Cannot save ", written.error);
+    else if (!written.error.empty()) Log::Warning(written.error);
+    return written.ok;
+}
+
+}  // namespace Engine
+
+namespace Engine {
+
+std::optional<PixelImage> PixelImage::DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the image file is too large";
+        return std::nullopt;
     }
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        Log::Error("Cannot save ", path.string(), ": ", SDL_GetError());
-        return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!stream) {
+        error = SDL_GetError();
+        return std::nullopt;
     }
-    const bool saved = IMG_SavePNG(surface, path.string().c_str()) == 0;
-    if (!saved) Log::Error("Cannot save ", path.string(), ": ", IMG_GetError());
-    SDL_FreeSurface(surface);
-    return saved;
+    if (!IMG_isPNG(stream)) {
+        SDL_RWclose(stream);
+        error = "not a PNG image";
+        return std::nullopt;
+    }
+    SDL_Surface* loaded = IMG_LoadPNG_RW(stream);
+    SDL_RWclose(stream);
+    if (!loaded) {
+        error = IMG_GetError();
+        return std::nullopt;
+    }
+    return FromSurface(loaded, error);
 }
 
 }  // namespace Engine

@@ -1,7 +1,6 @@
 #include "engine/render/rect_transform.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/node.h"
 
@@ -81,10 +80,11 @@ void RectTransform::ApplyLayout() const {
     applied_ = true;
 }
 
+// Recursive rather than through a list: the hit test of the hands-free markers asks for corners
+// many times a frame and must not allocate.
 void RectTransform::ApplyLayoutUpwards() const {
-    std::vector<const RectTransform*> chain;
-    for (const RectTransform* rect = this; rect; rect = rect->ParentRect()) chain.push_back(rect);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ApplyLayout();
+    if (const RectTransform* parent = ParentRect()) parent->ApplyLayoutUpwards();
+    ApplyLayout();
 }
 
 std::array<glm::vec3, 4> RectTransform::GetLocalCorners() const {

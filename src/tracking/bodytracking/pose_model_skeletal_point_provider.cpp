@@ -10,7 +10,7 @@
 #include "engine/world.h"
 #include "tracking/bodytracking/pose_skeleton_conversion.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/webcam/camera_texture_sink.h"
+#include "tracking/bodytracking/tracking_lockstep.h"
 
 namespace Kinetra::Core::BodyTracking {
 
@@ -22,7 +22,7 @@ Engine::Pose::ImageFeature MakeFeature(const IPoseEstimator& estimator) {
 
 bool HasWellFormedPixels(const Engine::CameraFrame& frame) { return Colors::ColorPreprocessor::IsWellFormed(frame); }
 
-// A texture that no camera feeds (a video player's, a picture): its pixels as a frame of our own.
+// A texture's pixels as a frame of our own (PredictSynchronous of a picture).
 Engine::SharedCameraFrame CopyOfTexture(const Engine::Texture& texture) {
     auto frame = std::make_shared<Engine::CameraFrame>();
     frame->width = texture.Pixels().width;
@@ -77,6 +77,11 @@ void PoseModelSkeletalPointProvider::OnModelLoaded(std::shared_ptr<IPoseEstimato
     predictor = std::move(loaded);
     input = MakeFeature(*predictor);
     predictionThread = std::thread([this] { PredictionWorker(); });
+    // A prediction that finished after the routine ran is drawn in this frame, not the next.
+    lateHook = GetWorld().AddHook(Engine::FramePhase::Late, [this] {
+        if (IsTracking()) PublishFinishedPoints();
+        SkeletalPointManager::OnTrackingFrameEnded.Raise(IsTracking() && TakeFrame() != nullptr);
+    });
     initialized = true;
     Engine::Log::Info("Pose model ready: ", predictor->InputSize(), " x ", predictor->InputSize(), " input");
     if (isAwaitingStart) StartTracking();
@@ -88,6 +93,8 @@ void PoseModelSkeletalPointProvider::OnTeardown() {
     SkeletalPointManager::OnStartTrackingRequest.Unsubscribe(startRequestToken);
     SkeletalPointManager::OnStopTrackingRequest.Unsubscribe(stopRequestToken);
     if (loadingThread.joinable()) loadingThread.join();
+    if (lateHook) GetWorld().RemoveHook(Engine::FramePhase::Late, lateHook);
+    lateHook = 0;
     StopWorker();
     isTracking = false;
     // Cancels a read-back in flight: its completion finds a newer generation and drops it; the
@@ -113,20 +120,8 @@ void PoseModelSkeletalPointProvider::StartTracking() {
 
 void PoseModelSkeletalPointProvider::StopTracking() { isTracking = false; }
 
-Engine::SharedCameraFrame PoseModelSkeletalPointProvider::TakeFrame(const TextureData& data, bool& isNew) {
-    isNew = false;
-    if (!data.texture) return nullptr;
-    if (Engine::SharedCameraFrame cameraFrame = WebcamManagement::CameraTextureSink::FrameOf(data.texture)) {
-        isNew = cameraFrame != lastTexture;
-        lastSourceTexture.reset();
-        return cameraFrame;
-    }
-    if (data.texture->Pixels().Empty()) return nullptr;
-    if (lastSourceTexture.lock() == data.texture && data.texture->Version() == lastSourceVersion) return lastTexture;
-    lastSourceTexture = data.texture;
-    lastSourceVersion = data.texture->Version();
-    isNew = true;
-    return CopyOfTexture(*data.texture);
+Engine::SharedCameraFrame PoseModelSkeletalPointProvider::TakeFrame() const {
+    return frameProvider.HasValue() ? frameProvider.Get() : nullptr;
 }
 
 Engine::Routine PoseModelSkeletalPointProvider::TrackingRoutine() {
@@ -140,16 +135,19 @@ Engine::Routine PoseModelSkeletalPointProvider::TrackingRoutine() {
 
 void PoseModelSkeletalPointProvider::TrackingStep() {
     if (initialized && !predictionRunning.load(std::memory_order_acquire)) {
-        bool isNew = false;
-        const Engine::SharedCameraFrame frame = TakeFrame(textureProvider.Get(), isNew);
+        const Engine::SharedCameraFrame frame = TakeFrame();
         // An image already predicted is not predicted again: the camera runs slower than the game.
-        if (frame && isNew) {
+        if (frame && frame != lastTexture) {
             lastTexture = frame;
             StartPrediction(frame);
             if (!isAwaitingReadback) RequestReadback();
         }
     }
 
+    PublishFinishedPoints();
+}
+
+void PoseModelSkeletalPointProvider::PublishFinishedPoints() {
     // Copy under the lock, raise after it: a handler may call back into the provider.
     SharedSkeletonArray finished;
     {
@@ -162,7 +160,29 @@ void PoseModelSkeletalPointProvider::TrackingStep() {
     if (finished) {
         ValueUpdated(finished);
         SkeletalPointManager::OnTrackedPointsUpdated.Raise(finished);
+        LogPeopleInView(finished->size());
     }
+}
+
+void PoseModelSkeletalPointProvider::LogPeopleInView(const std::size_t people) {
+    // A count is logged once it held for a few predictions: one dropped detection is no news.
+    constexpr int steadyPredictions = 5;
+    if (people == loggedPeople) {
+        steadyCount = 0;
+        return;
+    }
+    if (people != steadyPeople) {
+        steadyPeople = people;
+        steadyCount = 0;
+    }
+    if (++steadyCount < steadyPredictions) return;
+    if (people > 0 && !skeletonsArrived)
+        Engine::Log::Info("Skeletons arriving: ", people, people == 1 ? " person" : " people", " in view");
+    else
+        Engine::Log::Info("Tracking: ", people, people == 1 ? " person" : " people", " in view");
+    skeletonsArrived = skeletonsArrived || people > 0;
+    loggedPeople = people;
+    steadyCount = 0;
 }
 
 void PoseModelSkeletalPointProvider::StartPrediction(const Engine::SharedCameraFrame& frame) {
@@ -199,6 +219,9 @@ void PoseModelSkeletalPointProvider::OnAsyncReadbackCompleted(const Colors::Colo
         Engine::Log::Warning("Camera pixel read-back failed: ", req.error);
         return;
     }
+    // A prediction finished since the routine ran goes out first, so that the players were assigned
+    // to exactly the skeletons that come with the pixels (band detection reuses that assignment).
+    if (IsTracking()) PublishFinishedPoints();
     SharedSkeletonArray points;
     {
         const std::lock_guard lock(pointsLock);
@@ -272,10 +295,7 @@ SharedSkeletonArray PoseModelSkeletalPointProvider::PredictSynchronous(const Eng
 
 SharedSkeletonArray PoseModelSkeletalPointProvider::PredictSynchronous(const TextureData& inputTexture) {
     Engine::SharedCameraFrame frame;
-    if (inputTexture.texture) {
-        frame = WebcamManagement::CameraTextureSink::FrameOf(inputTexture.texture);
-        if (!frame && !inputTexture.texture->Pixels().Empty()) frame = CopyOfTexture(*inputTexture.texture);
-    }
+    if (inputTexture.texture && !inputTexture.texture->Pixels().Empty()) frame = CopyOfTexture(*inputTexture.texture);
     if (!frame) {
         Engine::Log::Warning("PredictSynchronous called without an image");
         return nullptr;
@@ -283,9 +303,11 @@ SharedSkeletonArray PoseModelSkeletalPointProvider::PredictSynchronous(const Tex
     return PredictSynchronous(*frame);
 }
 
-void PoseModelSkeletalPointProvider::SetTextureDataProvider(
-    Orvo::CommonToolkit::MemoryManagement::IProvider<TextureData>* textureDataProvider) {
-    textureProvider = Orvo::CommonToolkit::MemoryManagement::SourceReference<TextureData>(textureDataProvider, TextureData{});
+void PoseModelSkeletalPointProvider::SetFrameProvider(
+    Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame>* provider) {
+    frameProvider.Clear();
+    frameProvider.id.clear();
+    frameProvider.SetProvider(provider);
 }
 
 SharedSkeletonArray PoseModelSkeletalPointProvider::PreviousPoints() {
@@ -305,7 +327,9 @@ void PoseModelSkeletalPointProvider::StopWorker() {
 }
 
 void RegisterPoseComponents() {
-    Engine::ComponentRegistry::Instance().Register<PoseModelSkeletalPointProvider>("PoseModelSkeletalPointProvider");
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<PoseModelSkeletalPointProvider>("PoseModelSkeletalPointProvider");
+    registry.Register<TrackingLockstep>("TrackingLockstep");
 }
 
 }  // namespace Kinetra::Core::BodyTracking

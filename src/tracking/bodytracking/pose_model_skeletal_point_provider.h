@@ -10,11 +10,12 @@
 // The worker hands its result over under pointsLock; events are raised only after the lock is
 // released, so handlers may call back into the provider.
 //
-// Images: a camera texture gives the camera's own immutable frame; any other texture (a video player's,
-// a picture) is copied into a frame owned by the provider, released once nothing needs it.
+// Images: the camera's own immutable frames, from a frame provider (WebcamFrameProvider for the
+// players' camera; files, pictures and simulated players arrive through the camera layer too). The
+// display texture is never read: it may be mirrored or scaled for the screen.
 //
-// Scene fields: those of BaseMonoProvider, "textureProvider" (SourceReference of the camera's
-// TextureData), "smoothing" (0..1), "modelThreads" (1..4), "modelPath" (empty: the installed model).
+// Scene fields: those of BaseMonoProvider, "frameProvider" (ProviderReference of the camera's
+// frames), "smoothing" (0..1), "modelThreads" (1..4), "modelPath" (empty: the installed model).
 #pragma once
 
 #include <atomic>
@@ -27,13 +28,13 @@
 #include <thread>
 #include <vector>
 
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/camera/camera_frame.h"
 #include "engine/event.h"
 #include "engine/pose/image_feature.h"
 #include "engine/routine.h"
 #include "toolkit/memory/provider.h"
-#include "toolkit/memory/source_reference.h"
+#include "toolkit/memory/provider_reference.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "tracking/bodytracking/base_skeletal_point_provider.h"
 #include "tracking/bodytracking/pose_estimator.h"
@@ -46,7 +47,7 @@ public:
     // Builds the estimator; runs on a loading thread. Throws when the model cannot be loaded.
     using EstimatorFactory = std::function<std::unique_ptr<IPoseEstimator>()>;
 
-    Orvo::CommonToolkit::MemoryManagement::SourceReference<TextureData> textureProvider;
+    Orvo::CommonToolkit::MemoryManagement::ProviderReference<Engine::SharedCameraFrame> frameProvider;
     float smoothing = 0.0f;
     int modelThreads = 2;
     std::string modelPath;
@@ -83,22 +84,24 @@ public:
     // The array the newest prediction was matched and smoothed against.
     SharedSkeletonArray PreviousPoints();
 
-    void SetTextureDataProvider(Orvo::CommonToolkit::MemoryManagement::IProvider<TextureData>* textureDataProvider);
+    void SetFrameProvider(Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame>* provider);
 
     template <typename Builder> static void Reflect(Builder& type) {
         BaseSkeletalPointProvider::Reflect(type);
-        type.Field("textureProvider", &PoseModelSkeletalPointProvider::textureProvider)
+        type.Field("frameProvider", &PoseModelSkeletalPointProvider::frameProvider)
             .Field("smoothing", &PoseModelSkeletalPointProvider::smoothing)
             .Field("modelThreads", &PoseModelSkeletalPointProvider::modelThreads)
             .Field("modelPath", &PoseModelSkeletalPointProvider::modelPath);
     }
 
 private:
-    // The image a texture shows now; null without one. `isNew` tells whether it differs from the
-    // image predicted last.
-    Engine::SharedCameraFrame TakeFrame(const TextureData& data, bool& isNew);
+    // The camera's newest image; null without one.
+    Engine::SharedCameraFrame TakeFrame() const;
     Engine::Routine TrackingRoutine();
     void TrackingStep();
+    // Publishes a finished prediction not yet published (main thread).
+    void PublishFinishedPoints();
+    void LogPeopleInView(std::size_t people);
     void StartPrediction(const Engine::SharedCameraFrame& frame);
     void RequestReadback();
     void OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req);
@@ -120,9 +123,6 @@ private:
     // The image of the prediction and read-back started last (a camera frame is immutable and
     // shared, so holding it keeps it alive; nothing is converted or released by hand).
     Engine::SharedCameraFrame lastTexture;
-    // Identity and version of the texture a converted copy was made from.
-    std::weak_ptr<Engine::Texture> lastSourceTexture;
-    std::uint64_t lastSourceVersion = 0;
     // The model input; built and read by the worker only.
     Engine::Pose::ImageFeature input;
     std::shared_ptr<std::vector<std::uint8_t>> pixelData;
@@ -143,9 +143,16 @@ private:
     Engine::RoutineHandle trackingRoutine;
     Engine::EventToken startRequestToken = 0;
     Engine::EventToken stopRequestToken = 0;
+    Engine::EventToken lateHook = 0;
+
+    // What the log last said about the people in view (none yet: no value).
+    std::size_t loggedPeople = 0;
+    std::size_t steadyPeople = 0;
+    int steadyCount = 0;
+    bool skeletonsArrived = false;
 };
 
-// Registers the provider with the engine's component registry.
+// Registers the provider and its lock-step helper with the engine's component registry.
 void RegisterPoseComponents();
 
 }  // namespace Kinetra::Core::BodyTracking

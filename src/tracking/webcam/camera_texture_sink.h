@@ -2,8 +2,8 @@
 // into one streaming Engine::Texture on the main thread. When the camera stops publishing (stopped,
 // unplugged, failed) or the sink is detached, the texture turns black, so no stale image looks live.
 //
-// Code that needs the camera image itself (the shared immutable frame, with its capture time) gets
-// it from the texture with FrameOf, without copying pixels back. Main thread only.
+// The texture is for display only: code that needs the camera image itself (the pose model, the band
+// read-back) takes the shared immutable frame from the camera (WebcamFrameProvider). Main thread only.
 #pragma once
 
 #include <memory>
@@ -33,10 +33,6 @@ public:
 
     void UploadCameraFrame(const Engine::SharedCameraFrame& frame) override;
     void CameraFrameLost() override;
-
-    // The camera image shown by a texture that a live sink feeds; null for any other texture.
-    static Engine::SharedCameraFrame FrameOf(const Engine::Texture* texture);
-    static Engine::SharedCameraFrame FrameOf(const std::shared_ptr<Engine::Texture>& texture) { return FrameOf(texture.get()); }
 
 private:
     void Blank();

@@ -2,8 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "tracking/webcam/camera_permission_request.h"
 #include "tracking/webcam/webcam_auto_start.h"
+#include "tracking/webcam/webcam_frame_provider.h"
 #include "tracking/webcam/webcam_view.h"
 
 namespace Kinetra::WebcamManagement {
@@ -84,8 +84,8 @@ Engine::Routine WebcamTextureDataProvider::CaptureRoutine() {
 void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
+    registry.Register<WebcamFrameProvider>("WebcamFrameProvider");
     registry.Register<WebcamView>("WebcamView");
-    registry.Register<CameraPermissionRequest>("CameraPermissionRequest");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }
 

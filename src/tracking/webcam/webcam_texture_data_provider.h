@@ -16,8 +16,8 @@
 
 namespace Kinetra::WebcamManagement {
 
-// The texture is the streaming Engine::Texture of the camera; WebcamTextureManager::CameraFrameOf
-// gives the camera image behind it.
+// The texture is the streaming Engine::Texture of the camera, for display only; the camera image
+// itself comes from WebcamFrameProvider.
 class WebcamTextureDataProvider : public Orvo::CommonToolkit::MemoryManagement::BaseMonoProvider<Orvo::CommonToolkit::Rendering::TextureData> {
 public:
     using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
@@ -62,8 +62,8 @@ private:
     bool webcamRoutineActive = false;
 };
 
-// Registers the camera components (provider, camera view, permission request, starter) with the
-// engine's component registry.
+// Registers the camera components (texture and frame providers, camera view, permission request,
+// starter) with the engine's component registry.
 void RegisterWebcamComponents();
 
 }  // namespace Kinetra::WebcamManagement

@@ -50,7 +50,7 @@ protected:
         node = &world.CreateNode("Tracking", world.PersistentScene());
         provider = &node->AddComponent<PoseModelSkeletalPointProvider>();
         provider->estimatorFactory = factory ? std::move(factory) : [this] { return std::make_unique<ScriptedEstimator>(script); };
-        provider->SetTextureDataProvider(&textures);
+        provider->SetFrameProvider(&textures);
         values = provider->AddValueUpdatedHandler([this](auto&, const SharedSkeletonArray& points) {
             valueArrays.push_back(points);
             order.push_back("value");
@@ -85,7 +85,7 @@ protected:
     Engine::LogCapture log;
     Engine::World world;
     std::shared_ptr<Script> script = std::make_shared<Script>();
-    ManualTextureProvider textures;
+    ManualFrameProvider textures;
     Engine::Node* node = nullptr;
     PoseModelSkeletalPointProvider* provider = nullptr;
     Engine::EventToken values = 0;
@@ -153,9 +153,11 @@ TEST_F(PoseProviderTest, PublishesOnTheMainThreadProviderEventFirstThenPixelsThe
     PredictOnce();
     EXPECT_TRUE(order.empty());  // nothing is raised from the worker
 
-    Step();  // the read-back completes, then the routine publishes the finished prediction
+    // The read-back completes: the finished prediction goes out first, so the players are assigned
+    // to the skeletons that then come with the pixels; the raw update repeats it.
+    Step();
     for (auto& thread : probes) thread.join();
-    ASSERT_EQ(order, (std::vector<std::string>{"calibration", "tracked", "value", "tracked"}));
+    ASSERT_EQ(order, (std::vector<std::string>{"value", "tracked", "calibration", "tracked"}));
     const SharedSkeletonArray published = provider->Get();
     ASSERT_TRUE(published);
     ASSERT_EQ(published->size(), 1u);
@@ -339,16 +341,16 @@ TEST_F(PoseProviderTest, TeardownWaitsForTheRunningPrediction) {
     EXPECT_EQ(script->Finished(), 1);
 }
 
-TEST_F(PoseProviderTest, APictureTextureIsCopiedAndPredictedOncePerChange) {
+TEST_F(PoseProviderTest, EachCameraImageIsPredictedOnceHoweverManyFramesShowIt) {
     AddLoadedProvider();
-    const auto picture = textures.ShowPicture(40, 20);
+    textures.Show(40, 20);
     PredictOnce();
     Step(3);
     EXPECT_EQ(script->Calls(), 1);
     EXPECT_EQ(calibrations.size(), 1u);
     EXPECT_EQ(calibrations.at(0).width, 40);
 
-    picture->Update(Engine::PixelImage(20, 40, Engine::Color::Black()));
+    textures.Show(20, 40);
     PredictOnce();
     Step();
     EXPECT_EQ(script->Widths(), (std::vector<int>{40, 20}));
@@ -374,14 +376,14 @@ TEST(PoseProviderSceneFile, ReadsItsSettingsFromTheScene) {
     Engine::World world;
     const auto document = nlohmann::json::parse(R"({"objects": [{"name": "Tracking", "components": [
         {"type": "PoseModelSkeletalPointProvider",
-         "fields": {"smoothing": 0.5, "modelThreads": 3, "textureProvider": {"provider": "WebcamTexture"}}}]}]})");
+         "fields": {"smoothing": 0.5, "modelThreads": 3, "frameProvider": "WebcamFrames"}}]}]})");
     auto roots = Engine::BuildNodes(world, document, "tracking.json");
     ASSERT_EQ(roots.size(), 1u);
     auto* provider = roots[0]->GetComponent<PoseModelSkeletalPointProvider>();
     ASSERT_NE(provider, nullptr);
     EXPECT_FLOAT_EQ(provider->smoothing, 0.5f);
     EXPECT_EQ(provider->modelThreads, 3);
-    EXPECT_EQ(provider->textureProvider.Id(), "WebcamTexture");
+    EXPECT_EQ(provider->frameProvider.id, "WebcamFrames");
 }
 
 }  // namespace

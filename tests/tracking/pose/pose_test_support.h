@@ -1,5 +1,5 @@
-// Helpers for the pose provider tests: a scripted estimator that tests can hold back, a texture
-// provider fed by hand, frames, and a world stepped until something happens.
+// Helpers for the pose provider tests: a scripted estimator that tests can hold back, a camera frame
+// source fed by hand, frames, and a world stepped until something happens.
 #pragma once
 
 #include <chrono>
@@ -11,13 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/camera/camera_texture.h"
+#include "engine/camera/camera_frame.h"
 #include "engine/world.h"
 #include "toolkit/memory/provider.h"
 #include "tracking/bodytracking/pose_estimator.h"
-#include "engine/render/texture.h"
-#include "toolkit/rendering/texture_utilities.h"
-#include "tracking/webcam/camera_texture_sink.h"
 
 namespace PoseTesting {
 
@@ -91,41 +88,34 @@ private:
     std::shared_ptr<Script> script;
 };
 
-class ManualTextureProvider final : public Orvo::CommonToolkit::MemoryManagement::IProvider<Orvo::CommonToolkit::Rendering::TextureData> {
+// A camera frame source fed by hand: what the pose provider reads instead of the players' camera.
+class ManualFrameProvider final : public Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame> {
 public:
-    using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
     Engine::EventToken AddValueUpdatedHandler(ValueUpdatedHandler) override { return 0; }
     void RemoveValueUpdatedHandler(Engine::EventToken) override {}
-    TextureData Get() const override { return data; }
+    Engine::SharedCameraFrame Get() const override { return frame; }
 
-    std::shared_ptr<Engine::CameraTexture> camera = std::make_shared<Engine::CameraTexture>();
-    Kinetra::WebcamManagement::CameraTextureSink sink{camera};
-    TextureData data{sink.Texture()};
+    Engine::SharedCameraFrame frame;
     std::uint64_t sequence = 0;
 
     // A new camera image of one colour.
     Engine::SharedCameraFrame Show(int width, int height, std::uint8_t level = 128) {
-        auto frame = std::make_shared<Engine::CameraFrame>();
-        frame->width = width;
-        frame->height = height;
-        frame->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, level);
-        frame->sequence = ++sequence;
-        camera->Publish(frame);
-        data.texture = sink.Texture();
+        auto shown = std::make_shared<Engine::CameraFrame>();
+        shown->width = width;
+        shown->height = height;
+        shown->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, level);
+        shown->sequence = ++sequence;
+        frame = shown;
         return frame;
     }
-    // A texture no camera feeds (a picture, a video player's).
-    std::shared_ptr<Engine::Texture> ShowPicture(int width, int height) {
-        data.texture = std::make_shared<Engine::Texture>(Engine::PixelImage(width, height, Engine::Color::White()));
-        return data.texture;
-    }
-    // A picture whose pixels do not match its size.
+    // An image whose pixels do not match its size.
     void ShowMalformed(int width, int height) {
-        Engine::PixelImage image;
-        image.width = width;
-        image.height = height;
-        image.rgba.assign(16, 0);
-        data.texture = std::make_shared<Engine::Texture>(std::move(image));
+        auto shown = std::make_shared<Engine::CameraFrame>();
+        shown->width = width;
+        shown->height = height;
+        shown->pixels.assign(16, 0);
+        shown->sequence = ++sequence;
+        frame = shown;
     }
 };
 

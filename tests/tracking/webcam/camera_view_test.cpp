@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "camera_test_media.h"
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
 #include "engine/paths.h"
@@ -78,7 +79,7 @@ TEST_F(CameraRenderTest, SinkUploadsEveryCameraImageAndBlanksWhenTheCameraStops)
     auto sink = std::make_unique<CameraTextureSink>(camera);
     const auto texture = sink->Texture();
     ASSERT_TRUE(texture->IsStreaming());
-    EXPECT_EQ(CameraTextureSink::FrameOf(texture), first) << "the image already there is uploaded at once, not copied";
+    EXPECT_EQ(sink->Frame(), first) << "the image already there is uploaded at once, not copied";
 
     Engine::RawImage& image = AddFullScreenImage();
     image.SetTexture(texture);
@@ -95,24 +96,23 @@ TEST_F(CameraRenderTest, SinkUploadsEveryCameraImageAndBlanksWhenTheCameraStops)
     // A new image of another size reaches the screen through the same texture.
     const auto second = TwoColourFrame(8, 8, green, green, 2);
     camera->Publish(second);
-    EXPECT_EQ(CameraTextureSink::FrameOf(texture), second);
+    EXPECT_EQ(sink->Frame(), second);
     Frame();
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), green));
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 180, 50), green));
     EXPECT_EQ(texture->Width(), 8);
 
     camera->MarkLost();
-    EXPECT_FALSE(CameraTextureSink::FrameOf(texture));
+    EXPECT_FALSE(sink->Frame());
     Frame();
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), Color::Black())) << "no stale image shown as live";
 
-    // A detached sink takes no more images, and its texture is no camera's any more.
+    // A detached sink takes no more images.
     camera->Publish(TwoColourFrame(4, 2, red, red, 3));
     Frame();
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), red));
     sink.reset();
     camera->Publish(TwoColourFrame(4, 2, blue, blue, 4));
-    EXPECT_FALSE(CameraTextureSink::FrameOf(texture));
     Frame();
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), Color::Black()));
 }
@@ -131,6 +131,7 @@ TEST_F(CameraRenderTest, CameraViewSceneShowsTheLiveImageFittedAndMirrored) {
     Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("image:" + picture.string()));
     Kinetra::Core::RegisterGameComponents();
 
+    Kinetra::Core::CoreSystems::PlaceInPersistentScene(*world);
     auto load = world->LoadSceneAsync("CameraView");
     for (int frame = 0; frame < 4; ++frame) Frame();
     ASSERT_TRUE(load->isDone && !load->failed) << load->error;

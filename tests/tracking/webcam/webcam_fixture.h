@@ -18,8 +18,12 @@ using Kinetra::WebcamManagement::WebcamTextureDataProvider;
 using Kinetra::WebcamManagement::WebcamTextureManager;
 using TextureHandle = WebcamTextureManager::TextureHandle;
 
-// The camera image behind a texture of the manager; null when the camera is not live.
-inline Engine::SharedCameraFrame FrameOf(const TextureHandle& texture) { return WebcamTextureManager::CameraFrameOf(texture); }
+// The camera image the manager's sink last uploaded into a texture; null when the camera is not live.
+inline Engine::SharedCameraFrame FrameOf(const TextureHandle& texture) {
+    for (const auto& [index, sink] : WebcamTextureManager::activeSinks)
+        if (sink && sink->Texture() == texture) return sink->Frame();
+    return nullptr;
+}
 inline bool IsLive(const TextureHandle& texture) { return FrameOf(texture) != nullptr; }
 
 class WebcamFixture : public testing::Test {
