@@ -1,6 +1,5 @@
 #include "gameplay/data/song_data.h"
 
-#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -10,6 +9,7 @@
 #include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "toolkit/memory/guid.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -37,31 +37,9 @@ void Read(const nlohmann::json& document, const char* key, Value& value, const s
 
 }  // namespace
 
-bool SongData::IsPlainGuid(std::string_view text) {
-    // 8-4-4-4-12 hex digits: safe as a file name and unambiguous as a key.
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
+bool SongData::IsPlainGuid(std::string_view text) { return Orvo::CommonToolkit::MemoryManagement::Guid::IsPlainGuid(text); }
 
-std::string SongData::NewGUID() {
-    std::random_device device;
-    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
-    std::uniform_int_distribution<int> digit(0, 15);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string guid;
-    for (int i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) guid += '-';
-        else if (i == 14) guid += '4';
-        else if (i == 19) guid += hex[8 + digit(generator) % 4];
-        else guid += hex[digit(generator)];
-    }
-    return guid;
-}
+std::string SongData::NewGUID() { return Orvo::CommonToolkit::MemoryManagement::Guid::NewGuid(); }
 
 std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& folder) {
     const auto file = folder / "song.json";
