@@ -25,6 +25,7 @@
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
+#include "media/sfx/sfx_components.h"
 #include "ui/ui_components.h"
 
 namespace {
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::SFX::RegisterSfxComponents();
     Kinetra::UI::RegisterUIComponents();
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
