@@ -7,7 +7,8 @@
 #include "core/game_manager.h"
 #include "engine/errors.h"
 #include "engine/log.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
+#include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ class DetectionManager : public ::testing::Test {
 protected:
     void SetUp() override {
         Kinetra::Core::GameManager::SetBodyMode(BodyMode::FullBody);
+        // The images here are laid out as captured and matched unmirrored; mirroring has its own case.
+        Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = false;
         defaultAssignment_ = Manager::skeletonsForPlayers;
         Manager::PlayerCountChanged(2);
         Manager::ApplyGameState(Manager::CalibrationIntervals::EveryFrame, true);
@@ -117,6 +120,7 @@ protected:
     }
     void TearDown() override {
         Kinetra::Core::GameManager::SetBodyMode(BodyMode::FullBody);
+        Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;
         Manager::skeletonsForPlayers = defaultAssignment_;
         Manager::ApplyGameState(Manager::CalibrationIntervals::Never, false);
     }
@@ -182,8 +186,11 @@ TEST_F(DetectionManager, AForcedAssignmentIsReannouncedWithEachExaminedImage) {
     EXPECT_EQ(events_, (std::vector<std::string>{"completed", "matches", "completed", "matches"}));
     EXPECT_EQ(Of(1).LatestColorBufferIndex(), 2) << "the history keeps filling";
 
-    Manager::ForceColorAssignment(true);
+    // Shown mirrored, each player's hands and feet trade their forced colours.
+    Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;
+    Manager::ForceColorAssignment();
     EXPECT_EQ(Of(0).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{Yellow, Red, DarkGreen, Purple}));
+    EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{LightGreen, DarkBlue, Pink, LightBlue}));
     Manager::DebugSkipCalibration();
     EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{LightGreen, DarkBlue, DarkGreen, LightBlue}));
     EXPECT_EQ(Of(1).skeletalIndex, 1);
@@ -193,6 +200,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
     // The player manager's own assignment, made when the array was published: player 0 stands left,
     // at skeleton 1.
     using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     Manager::BlockColorForPlayerOnLimb(0, UIPointType::LeftHand, Red);
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
     PlayerManager::ConfigureNewPlayers(2);
@@ -206,6 +214,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
 
 TEST_F(DetectionManager, ReusesThePlayersAssignmentInsteadOfChoosingAgain) {
     using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
     PlayerManager::ConfigureNewPlayers(2);
 

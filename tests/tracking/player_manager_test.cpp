@@ -5,9 +5,10 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "engine/errors.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
+#include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using Kinetra::Core::Calibration::ColorBandsCalibration;
 using Kinetra::Core::Player::PlayerManager;
 using Kinetra::Gameplay::GameplayConfiguration;
 using Kinetra::Gameplay::GameplayModifier;
+using Kinetra::WebcamManagement::WebcamTextureManager;
 
 // Every point at (x, y), so the average is exactly (x, y); `limbOffset` moves the limb ends.
 TrackedSkeletalPoints At(float x, float y = 0.5f, float limbOffset = 0.0f) {
@@ -42,12 +44,15 @@ protected:
     void SetUp() override {
         PlayerManager::didCrossover = false;
         PlayerManager::awaitingCrossover = false;
+        // The cases give positions in the image as captured, matched unmirrored; mirroring has its own test.
+        WebcamTextureManager::mirrorCameraImage = false;
         GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
         PlayerManager::ConfigureNewPlayers(2);
         pointsChanged_ = {PlayerManager::OnPlayerPointsChanged, [this](const PlayerManager::Players&) { ++pointsChanged; }};
     }
     void TearDown() override {
+        WebcamTextureManager::mirrorCameraImage = true;
         GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
         PlayerManager::didCrossover = false;
         PlayerManager::awaitingCrossover = false;
@@ -79,6 +84,23 @@ TEST_F(PlayerManagerTest, AssignsSkeletonsByTheirSideTargets) {
     for (const auto& [name, players, skeletons, expected] : cases) EXPECT_EQ(Assign(players, skeletons), expected) << name;
 }
 
+// Shown mirrored, the person on the image's right stands on the players' left: player 1, under grid 1.
+TEST_F(PlayerManagerTest, SideTargetsFollowTheMirroredImage) {
+    struct Case {
+        const char* name;
+        bool mirrored;
+        std::vector<int> expected;
+    };
+    const SkeletonArray imageLeftThenRight{At(0.2f), At(0.8f)};
+    for (const Case& row : std::vector<Case>{{"as captured", false, {0, 1}}, {"mirrored", true, {1, 0}}}) {
+        SCOPED_TRACE(row.name);
+        WebcamTextureManager::mirrorCameraImage = row.mirrored;
+        EXPECT_EQ(WebcamTextureManager::ShouldFlipHorizontally(), row.mirrored);
+        EXPECT_EQ(Assign(2, imageLeftThenRight), row.expected);
+        EXPECT_EQ(Assign(1, imageLeftThenRight), (std::vector<int>{0})) << "one player: the centre, either way";
+    }
+}
+
 TEST_F(PlayerManagerTest, SwitchSidesCrossesOverWhenThePlayersMeetAndSwapsBackLater) {
     GameplayConfiguration::SetGameplayModifier(GameplayModifier::SwitchSides);
     const SkeletonArray apart{At(0.2f), At(0.8f)};
@@ -104,7 +126,8 @@ TEST_F(PlayerManagerTest, EnteringCalibrationForgetsAPendingCrossover) {
     PlayerManager::GameStateChanged(GameManager::GameState::Calibration);
     EXPECT_FALSE(PlayerManager::didCrossover);
     EXPECT_FALSE(PlayerManager::awaitingCrossover);
-    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::Standard);
+    EXPECT_EQ(GameplayConfiguration::gameplayModifier, GameplayModifier::SwitchSides)
+        << "the modifier belongs to the gameplay configuration, which resets it itself";
     EXPECT_EQ(Assign(2, {At(0.2f), At(0.8f)}), (std::vector<int>{0, 1})) << "player 1 is matched to the left person again";
 }
 
@@ -130,13 +153,38 @@ TEST_F(PlayerManagerTest, TrackedPointsUpdatePlayersThatGotASkeleton) {
     EXPECT_EQ(first.currentSkeletonIndex, -1);
 }
 
-TEST_F(PlayerManagerTest, APlayerOutOfThePictureIsHiddenAfterFifteenFrames) {
-    PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.7f)}));
-    for (int frame = 0; frame < 15; ++frame) PlayerManager::TrackedPointsUpdated(Array({At(0.3f, 0.5f, 0.001f * frame)}));
-    EXPECT_FALSE(PlayerManager::players[0]->ShouldHide());
-    EXPECT_TRUE(PlayerManager::players[1]->ShouldHide());
-    PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.72f)}));
-    EXPECT_FALSE(PlayerManager::players[1]->ShouldHide());
+TEST_F(PlayerManagerTest, PlayersWithoutAFreshSkeletonAreHiddenAfterFifteenFrames) {
+    struct Case {
+        const char* name;
+        bool newArrays;        // a new array each frame, with player 0 only
+        bool skeletonsFresh;   // the camera still gives images
+        int frames;
+        bool firstHidden, secondHidden;
+    };
+    const Case cases[] = {
+        {"second player out of the picture", true, true, 15, false, true},
+        {"fourteen frames are not enough", true, true, 14, false, false},
+        {"camera lost: no array arrives", false, false, 15, true, true},
+        {"still camera image: nothing new, nothing stale", false, true, 120, false, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        PlayerManager::ConfigureNewPlayers(2);
+        PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.7f)}));
+        PlayerManager::TrackingFrameEnded(true);
+        for (int frame = 0; frame < row.frames; ++frame) {
+            if (row.newArrays) PlayerManager::TrackedPointsUpdated(Array({At(0.3f, 0.5f, 0.001f * frame)}));
+            PlayerManager::TrackingFrameEnded(row.skeletonsFresh);
+        }
+        EXPECT_EQ(PlayerManager::players[0]->ShouldHide(), row.firstHidden);
+        EXPECT_EQ(PlayerManager::players[1]->ShouldHide(), row.secondHidden);
+
+        // Back in the picture: shown again at once.
+        PlayerManager::TrackedPointsUpdated(Array({At(0.31f), At(0.72f)}));
+        PlayerManager::TrackingFrameEnded(true);
+        EXPECT_FALSE(PlayerManager::players[0]->ShouldHide());
+        EXPECT_FALSE(PlayerManager::players[1]->ShouldHide());
+    }
 }
 
 TEST_F(PlayerManagerTest, ModesReplaceThePlayersAndUnknownValuesRaise) {

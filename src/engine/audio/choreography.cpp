@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_reader.h"
+
 namespace Engine::Audio {
 namespace {
 
@@ -25,15 +27,9 @@ Choreography::Choreography(std::vector<EventTrack> tracks, int sampleRate, std::
     : tracks_(std::move(tracks)), sampleRate_(sampleRate), audioFile_(std::move(audioFile)) {}
 
 std::shared_ptr<const Choreography> Choreography::LoadFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw ChoreographyError(file, "file not found or unreadable");
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(stream);
-    } catch (const nlohmann::json::exception& error) {
-        throw ChoreographyError(file, std::string("not valid JSON: ") + error.what());
-    }
-    return FromJson(document, file);
+    auto document = ReadJson(file, JsonFileKind::Choreography);
+    if (!document) throw ChoreographyError(file, document.error);
+    return FromJson(*document.value, file);
 }
 
 std::shared_ptr<const Choreography> Choreography::FromJson(const nlohmann::json& document, const std::filesystem::path& origin) {

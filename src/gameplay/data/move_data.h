@@ -19,7 +19,8 @@ namespace Kinetra::Gameplay::Data {
 
 using Core::BodyTracking::UIPointType;
 
-// A cell of a player's 6 x 6 grid: x is the column, y the row.
+// A cell of a player's 6 x 6 grid: x is the column (0 on the left), y the row (0 at the top), as the
+// song tool and its charts write them.
 struct GridPosition {
     std::int32_t x = 0;
     std::int32_t y = 0;

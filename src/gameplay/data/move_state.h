@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/event.h"
 #include "gameplay/data/move_data.h"
 
 namespace Kinetra::Gameplay {
@@ -31,5 +32,11 @@ constexpr std::string_view ToString(MoveType type) {
     }
     return {};
 }
+
+// Every move raises this when its state changes. The move sounds, a layer above gameplay, listen to it
+// (GameplaySfxManager), so moves need not know who plays them. Main thread only.
+struct MoveLifecycle {
+    static inline Engine::Event<MoveType, MoveState> OnMoveStateChanged;
+};
 
 }  // namespace Kinetra::Gameplay

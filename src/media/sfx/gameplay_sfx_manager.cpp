@@ -17,6 +17,17 @@ void GameplaySfxManager::OnCreate() {
     if (instance.Get() == this) Build();
 }
 
+void GameplaySfxManager::OnEnable() {
+    if (moveStates == 0)
+        moveStates = Gameplay::MoveLifecycle::OnMoveStateChanged.Subscribe(
+            [this](MoveType type, MoveState state) { PlayMoveLifecycleSound(type, state); });
+}
+
+void GameplaySfxManager::OnDisable() {
+    if (moveStates != 0) Gameplay::MoveLifecycle::OnMoveStateChanged.Unsubscribe(moveStates);
+    moveStates = 0;
+}
+
 void GameplaySfxManager::Build() {
     if (built) return;
     built = true;

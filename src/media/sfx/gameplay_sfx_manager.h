@@ -5,6 +5,9 @@
 // and pitched at random within their range, both ends included; the random source is seeded per
 // manager, so headless runs are repeatable.
 //
+// The manager plays the lifecycle sound of every state change that moves raise through
+// Gameplay::MoveLifecycle::OnMoveStateChanged while it is enabled.
+//
 // Scene fields: "soundSet", "reportRejectedRequests", "seed". The set's timings "debounceTime"
 // (default 0.1 s) and "switchSidesCalloutDelay" (default 1.25 s) apply. Main thread only.
 #pragma once
@@ -59,6 +62,8 @@ public:
     void PlayBonusModeCallout();
 
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     template <typename Builder> static void Reflect(Builder& type) {
         type.Field("soundSet", &GameplaySfxManager::soundSet)
@@ -81,6 +86,7 @@ private:
 
     bool built = false;
     std::mt19937 random{seed};
+    Engine::EventToken moveStates = 0;
 };
 
 }  // namespace Kinetra::SFX

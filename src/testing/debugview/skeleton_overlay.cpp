@@ -9,7 +9,7 @@
 #include "engine/world.h"
 #include "testing/debugview/camera_image_mapping.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::DebugView {
 

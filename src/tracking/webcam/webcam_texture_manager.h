@@ -43,6 +43,8 @@ public:
     // The status without asking, for the menus.
     static Engine::CameraPermissionStatus PermissionStatus() { return Engine::CameraPermission::Status(); }
 
+    // --camera none: the players' camera is not to be opened at all.
+    static bool CameraTurnedOff();
     static std::optional<Engine::CameraDevice> GetDeviceForIndex(int deviceIndex);
     static bool CreateTextureOutput(Output& textureOutput, int deviceIndex, int width, int height);
     static TextureHandle GetTexture(int deviceIndex, int width, int height);
@@ -56,7 +58,12 @@ public:
     // The newest image of the device's running output, as captured (never the display texture's
     // copy); null while it is not running or has no image yet. Does not open the device.
     static Engine::SharedCameraFrame CurrentFrame(int deviceIndex);
-    static bool ShouldFlipHorizontally() { return false; }
+    // Players see the camera image mirrored, as in a mirror, while the pose model gets it as captured
+    // (a person's own left hand on the image's right). Everything that maps between the two reads
+    // this one setting: the display's mirroring, the side targets of player matching, forced band
+    // sets, move limbs and hand selectors. True in the game; tests set either answer.
+    static inline bool mirrorCameraImage = true;
+    static bool ShouldFlipHorizontally() { return mirrorCameraImage; }
 
     // Back to the launch state: every device released, not authorised (tests; a new run).
     static void Reset();

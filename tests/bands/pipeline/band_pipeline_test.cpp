@@ -9,7 +9,7 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ TEST(BandPipeline, TwoPlayersAreCalibratedFromCameraImages) {
     ASSERT_EQ(ColorBandDetectionManager::calibrations.size(), 2u);
     GameManager::SetGameState(GameManager::GameState::Calibration);
 
-    // Player 1 stands on the right but comes first in the array.
-    const std::vector<Bands::PaintedPerson> people{{Bands::StandingSkeleton(0.72f), {2, 3, 6, 7}},
-                                                   {Bands::StandingSkeleton(0.28f), {0, 1, 4, 5}}};
+    // Shown mirrored, player 1 stands on the image's right (the players' left) but comes second in the array.
+    const std::vector<Bands::PaintedPerson> people{{Bands::StandingSkeleton(0.28f), {2, 3, 6, 7}},
+                                                   {Bands::StandingSkeleton(0.72f), {0, 1, 4, 5}}};
     Bands::BandImage image(640, 480);
     image.Paint(people, {0.8f, 3.0f, 9});
     const auto skeletons = std::make_shared<const SkeletonArray>(SkeletonArray{people[0].skeleton, people[1].skeleton});

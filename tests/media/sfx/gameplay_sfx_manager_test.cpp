@@ -119,6 +119,16 @@ TEST_F(GameplaySfxManagerTest, WhichSoundEachStatePlaysAndWhatIsLogged) {
     }
 }
 
+TEST_F(GameplaySfxManagerTest, MovesReachItThroughTheirLifecycleEvent) {
+    RunTo(0.5);
+    Gameplay::MoveLifecycle::OnMoveStateChanged.Raise(MoveType::CLAP, MoveState::COMPLETED);
+    EXPECT_EQ(manager->clapComplete.timesPlayed, 1);
+    manager->SetEnabled(false);
+    RunTo(1.0);
+    Gameplay::MoveLifecycle::OnMoveStateChanged.Raise(MoveType::CLAP, MoveState::COMPLETED);
+    EXPECT_EQ(manager->clapComplete.timesPlayed, 1);
+}
+
 TEST_F(GameplaySfxManagerTest, AnUnknownMoveTypeIsAProgrammingError) {
     RunTo(0.5);
     EXPECT_THROW(manager->PlayMoveLifecycleSound(static_cast<MoveType>(9), MoveState::ALIVE), Engine::NotImplementedError);

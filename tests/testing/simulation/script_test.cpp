@@ -180,7 +180,7 @@ TEST_F(ScriptFiles, NameTheFileWhenItIsMissingOrNotJson) {
     const std::filesystem::path missing = folder / "missing.json";
     EXPECT_THAT([&] { LoadScript(missing); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr(missing.string() + ": cannot be read")));
     const std::filesystem::path broken = Write("broken.json", "{\"people\": [");
-    EXPECT_THAT([&] { LoadScript(broken); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr(broken.string() + ": not valid JSON")));
+    EXPECT_THAT([&] { LoadScript(broken); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr(broken.string() + ":1:13 (byte 12, at people[0]): not valid JSON")));
     const std::filesystem::path wrong = Write("wrong.json", "{\"people\": 3}");
     EXPECT_THAT([&] { LoadScript(wrong); }, testing::ThrowsMessage<ScriptError>(testing::StartsWith(wrong.string() + ": people:")));
 }

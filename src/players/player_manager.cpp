@@ -1,11 +1,11 @@
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 #include <algorithm>
 
 #include <glm/geometric.hpp>
 
 #include "tracking/bodytracking/point_type_error.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
@@ -22,9 +22,14 @@ void PlayerManager::Initialize() {
     GameManager::OnGameStateChanged.Subscribe(&PlayerManager::GameStateChanged);
     GameManager::OnGameModeChanged.Subscribe(&PlayerManager::GameModeChanged);
     BodyTracking::SkeletalPointManager::OnTrackedPointsUpdated.Subscribe(&PlayerManager::TrackedPointsUpdated);
+    BodyTracking::SkeletalPointManager::OnTrackingFrameEnded.Subscribe(&PlayerManager::TrackingFrameEnded);
     ColorBandDetectionManager::OnColorBandsDetectionUpdated.Subscribe(&PlayerManager::PartialCalibrationReceived);
     ColorBandDetectionManager::OnColorBandsDetectionCompleted.Subscribe(&PlayerManager::AllCalibrationsCompleted);
     ColorBandDetectionManager::OnColorMatchesFound.Subscribe(&PlayerManager::ColorMatchesFound);
+    // Band detection sits below the players and never names them: it hears the player count and uses the
+    // skeleton assignment through what this layer hands it.
+    OnPlayerCountChanged.Subscribe(&ColorBandDetectionManager::PlayerCountChanged);
+    ColorBandDetectionManager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
 }
 
 void PlayerManager::ConfigureNewPlayers(int numberOfPlayers) {
@@ -54,7 +59,6 @@ void PlayerManager::GameStateChanged(GameManager::GameState newGameState) {
             // A song left during its switch-sides phase must not carry its crossover into the next calibration.
             awaitingCrossover = false;
             didCrossover = false;
-            GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
             return;
         case State::Idle:
         case State::Tutorial:
@@ -134,11 +138,17 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
         if (indexes[index] >= 0 && static_cast<std::size_t>(indexes[index]) < skeletons.size()) {
             player.SetPosition(skeletons[static_cast<std::size_t>(indexes[index])]);
             anyUpdated = true;
-        } else {
-            player.CountFrameWithoutSkeleton();
         }
     }
     if (anyUpdated) OnPlayerPointsChanged.Raise(players);
+}
+
+void PlayerManager::TrackingFrameEnded(const bool skeletonsFresh) {
+    // Counted per frame, not per array: when the camera stops no array arrives at all.
+    for (std::size_t index = 0; index < players.size(); ++index) {
+        const bool inNewestArray = assignedPoints && index < assignment.size() && assignment[index] >= 0;
+        if (!skeletonsFresh || !inNewestArray) players[index]->CountFrameWithoutSkeleton();
+    }
 }
 
 bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {
@@ -148,6 +158,14 @@ bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, 
     }
     result = assignment;
     return true;
+}
+
+void PlayerManager::AssignedSkeletonsForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons,
+                                                std::vector<int>& result) {
+    // The players were assigned when this array was published; choosing again would move the
+    // crossover bookkeeping a second time for the same skeletons.
+    AssignmentFor(skeletons, result);
+    result.resize(static_cast<std::size_t>(std::max(0, numPlayers)), -1);
 }
 
 std::optional<std::string> PlayerManager::GetBandConfig(int playerIndex) {

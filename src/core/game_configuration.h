@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/game_manager.h"
+
 namespace Kinetra::Gameplay {
 
 // "NULL" in the song data; a C++ macro owns that name.
@@ -21,6 +23,11 @@ enum class GameplayModifier : std::int32_t {
 // One per process; lives across scene loads.
 class GameplayConfiguration {
 public:
+    // Subscribes to the game state; called once at start-up, before the managers that read the modifier.
+    static void Initialize();
+    // Entering calibration starts a fresh run: the modifier of the song left behind goes back to Standard.
+    static void GameStateChanged(Core::GameManager::GameState newGameState);
+
     static GameplayModifier CurrentGameplayModifier() { return gameplayModifier; }
     static void SetGameplayModifier(GameplayModifier newModifier) { gameplayModifier = newModifier; }
 

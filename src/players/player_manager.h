@@ -16,7 +16,7 @@
 #include "core/game_manager.h"
 #include "engine/event.h"
 #include "tracking/bodytracking/skeleton_array.h"
-#include "tracking/player/player.h"
+#include "players/player.h"
 
 namespace Kinetra::Core::Player {
 
@@ -42,7 +42,8 @@ public:
     static inline Engine::Event<int> OnPlayerCountChanged;
     static inline Engine::Event<const Players&> OnPlayerPointsChanged;
 
-    // Subscribes to the game state and mode, to tracking and to band detection; called once at start-up.
+    // Subscribes to the game state and mode, to tracking and to band detection, and hands band detection
+    // the player count and the skeleton assignment; called once at start-up.
     static void Initialize();
 
     static int PlayerCount() { return static_cast<int>(players.size()); }
@@ -53,6 +54,9 @@ public:
     static bool AreAllPlayersCalibrated();
 
     static void TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray& trackedPointsArray);
+    // Once per frame: every player without a fresh skeleton (none in the newest array, or stale
+    // skeletons: no camera image) counts a frame towards being hidden.
+    static void TrackingFrameEnded(bool skeletonsFresh);
     // Skeleton index per player (index = player), -1 for none. Advances the crossover bookkeeping.
     static std::vector<int> GetBestSkeletonIndiciesForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons);
     // The same into `result`, reusing its storage.
@@ -63,6 +67,9 @@ public:
     // object); -1 for every player, and false, for any other array. Band detection reads it rather
     // than choosing again: the choice moves the crossover bookkeeping.
     static bool AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result);
+    // AssignmentFor sized to `numPlayers`: what Initialize hands band detection as its skeleton assignment.
+    static void AssignedSkeletonsForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons,
+                                            std::vector<int>& result);
 
     // "Red,Yellow,LightGreen,DarkBlue"; a missing colour prints as White; none while the player lacks
     // a needed colour (or does not exist).

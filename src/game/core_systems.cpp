@@ -1,16 +1,15 @@
-#include "core/core_systems.h"
+#include "game/core_systems.h"
 
 #include "bands/calibration/color_band_detection_manager.h"
-#include "core/platform_components.h"
-#include "core/scene_link.h"
-#include "core/version_display.h"
-#include "engine/log.h"
-#include "engine/reflection.h"
+#include "core/game_configuration.h"
 #include "engine/display_sleep.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 #include "engine/world.h"
+#include "players/player_manager.h"
 #include "toolkit/sequencing/routine_runner.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
 
 namespace Kinetra::Core {
 namespace {
@@ -22,6 +21,18 @@ void CoreSystems::OnCreate() {
     InitializeCoreSystems();
 }
 
+void CoreSystems::PlaceInPersistentScene(Engine::World& world, const TrackingRig rig) {
+    Engine::Scene& persistent = world.PersistentScene();
+    for (Engine::Node* root : persistent.RootNodes())
+        if (root->GetComponent<CoreSystems>()) return;
+    world.CreateNode("CoreSystems", persistent).AddComponent<CoreSystems>();
+    if (rig == TrackingRig::LeftOut) return;
+    const Engine::Node* placed = world.Template("TrackingRig");
+    // Without the rig the game still runs; the template's loader has said why.
+    if (!placed) return;
+    world.DontDestroyOnLoad(world.Instantiate(*placed));
+}
+
 void CoreSystems::ApplySettings() { Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
 
 bool CoreSystems::HasInitialized() { return initialized; }
@@ -31,8 +42,10 @@ void CoreSystems::InitializeCoreSystems() {
     initialized = true;
     Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     // Managers subscribe to the game-state events here, so this order is the order in which they hear
-    // a change: profiles, high scores (both join here when they are built), then the player manager,
-    // band detection and the skeletal points.
+    // a change: the gameplay configuration (it resets the modifier on entering calibration, before
+    // anyone reads it), profiles, high scores (both join here when they are built), then the player
+    // manager, band detection and the skeletal points.
+    Gameplay::GameplayConfiguration::Initialize();
     Player::PlayerManager::Initialize();
     Calibration::ColorBandDetectionManager::Initialize();
     BodyTracking::SkeletalPointManager::Initialize();
@@ -48,15 +61,6 @@ Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
         Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
         co_await Engine::Wait::Seconds(ScreenTimeoutRefreshSeconds);
     }
-}
-
-void RegisterCoreComponents() {
-    auto& registry = Engine::ComponentRegistry::Instance();
-    registry.Register<CoreSystems>("CoreSystems");
-    registry.Register<UI::Utilities::VersionDisplay>("VersionDisplay");
-    registry.Register<SceneLink>("SceneLink");
-    registry.Register<Utility::EnableForPlatform>("EnableForPlatform");
-    registry.Register<UI::Utilities::PlatformDependentToggleAction>("PlatformDependentToggleAction");
 }
 
 }  // namespace Kinetra::Core

@@ -1,4 +1,4 @@
-#include "tracking/webcam/camera_permission_request.h"
+#include "ui/menus/camera_permission_request.h"
 
 #include "core/game_manager.h"
 #include "core/scene_loader.h"

@@ -1,4 +1,4 @@
-#include "tracking/player/player.h"
+#include "players/player.h"
 
 #include <algorithm>
 #include <cmath>

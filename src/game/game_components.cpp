@@ -1,15 +1,17 @@
-#include "core/game_components.h"
+#include "game/game_components.h"
 
-#include "core/core_systems.h"
+#include "core/core_components.h"
 #include "engine/reflection.h"
 #include "engine/render/register.h"
+#include "game/core_systems.h"
+#include "media/sfx/sfx_components.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
 #include "toolkit/transformation/relative_placement.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
-#include "ui/menus/startup_ui_controller.h"
+#include "ui/ui_components.h"
 
 namespace Kinetra::Core {
 
@@ -20,9 +22,11 @@ void RegisterGameComponents() {
     Orvo::CommonToolkit::MemoryManagement::RegisterMemoryComponents();
     Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
     RegisterCoreComponents();
+    Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
-    Engine::ComponentRegistry::Instance().Register<UI::Scenes::Startup::StartupUIController>("StartupUIController");
+    SFX::RegisterSfxComponents();
+    UI::RegisterUIComponents();
 }
 
 }  // namespace Kinetra::Core
