@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/render/rect_transform.h"
 #include "engine/render/texture.h"
 
@@ -12,12 +13,40 @@ HorizontalAlignment HorizontalOf(TextAnchor anchor) {
     const float fraction = AnchorFraction(anchor).x;
     return fraction == 0 ? HorizontalAlignment::Left : fraction == 1 ? HorizontalAlignment::Right : HorizontalAlignment::Center;
 }
+// The byte length of the first `count` code points of UTF-8 text (all of it when shorter).
+std::size_t PrefixBytes(const std::string& utf8, std::size_t count) {
+    std::size_t points = 0;
+    for (std::size_t index = 0; index < utf8.size(); ++index) {
+        if ((static_cast<unsigned char>(utf8[index]) & 0xC0) == 0x80) continue;
+        if (points++ == count) return index;
+    }
+    return utf8.size();
+}
+
 }  // namespace
+
+std::string Text::LimitedText(bool singleLine) const {
+    const std::size_t limit = singleLine ? MaxSingleLineCharacters : MaxTextCharacters;
+    // A code point takes at least one byte: short texts need no count.
+    if (text.size() <= limit) return text;
+    const std::size_t keep = PrefixBytes(text, limit - 1);
+    if (keep == text.size() || PrefixBytes(text, limit) == text.size()) return text;
+    if (!warnedLength_) {
+        Log::Warning("Text on '", NodeName(), "': \"text\" is longer than ", limit, " characters", singleLine ? " on one line" : "",
+                     "; cut with an ellipsis");
+        warnedLength_ = true;
+    }
+    return text.substr(0, keep) + "\u2026";
+}
 
 TextSettings Text::SettingsFor(int size, float width) const {
     TextSettings settings;
-    settings.text = text;
-    settings.fontSize = size;
+    settings.text = LimitedText(horizontalOverflow != HorizontalWrapMode::Wrap);
+    if ((size < 1 || size > MaxFontSize) && !warnedSize_) {
+        Log::Warning("Text on '", NodeName(), "': \"fontSize\" ", size, " is out of range; clamped to 1..", MaxFontSize);
+        warnedSize_ = true;
+    }
+    settings.fontSize = std::clamp(size, 1, MaxFontSize);
     settings.bold = fontStyle == FontStyle::Bold;
     settings.language = language;
     settings.alignment = HorizontalOf(alignment);
@@ -36,7 +65,7 @@ void Text::Refresh() {
     cachedKey_ = key;
     cached_ = true;
     ++rebuilds_;
-    int size = fontSize;
+    int size = std::clamp(fontSize, 1, MaxFontSize);
     if (resizeTextForBestFit) {
         // The largest size whose layout fits the box; the minimum when none does.
         int low = std::max(1, resizeTextMinSize);

@@ -68,6 +68,8 @@ public:
 
 private:
     TextSettings SettingsFor(int size, float width) const;
+    // The text within the length limits; warns once when it cuts.
+    std::string LimitedText(bool singleLine) const;
     void Refresh();
 
     struct CacheKey {
@@ -89,6 +91,8 @@ private:
     std::shared_ptr<Texture> texture_;
     int appliedSize_ = 0;
     int rebuilds_ = 0;
+    mutable bool warnedSize_ = false;
+    mutable bool warnedLength_ = false;
 };
 
 }  // namespace Engine
