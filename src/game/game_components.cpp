@@ -4,6 +4,7 @@
 #include "engine/reflection.h"
 #include "engine/render/register.h"
 #include "game/core_systems.h"
+#include "media/sfx/sfx_components.h"
 #include "services/analytics/analytics.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
     Kinetra::Analytics::RegisterAnalyticsComponents();
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
+    SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
 }
 

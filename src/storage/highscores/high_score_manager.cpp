@@ -22,6 +22,11 @@ const HighScoreTable::IsKnownPlayer KnownPlayer = [](const std::string& id) { re
 }  // namespace
 
 void HighScoreManager::Initialize() {
+    static const bool subscribed = [] {
+        Profiles::ProfileManager::OnProfileDeleted.Subscribe([] { StripNonExistentPlayersFromAllTables(); });
+        return true;
+    }();
+    (void)subscribed;
     RootDirectory = Engine::Paths::PersistentDataPath() / DirectoryName_Root;
     VerifyDirectory();
     LoadScoreTables();

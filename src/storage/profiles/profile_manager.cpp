@@ -9,7 +9,6 @@
 #include "engine/render/png_writer.h"
 #include "services/analytics/analytics.h"
 #include "services/analytics/analytics_event_keys.h"
-#include "storage/highscores/high_score_manager.h"
 #include "storage/store_files.h"
 
 namespace Kinetra::Core::Profiles {
@@ -196,7 +195,7 @@ void ProfileManager::DeleteProfile(const std::string& id) {
     // remove_all never follows links: a linked folder loses the link, never what it points at.
     fs::remove_all(*folder, code);
     if (code) Engine::Log::Error("Cannot delete the profile folder ", folder->string(), ": ", code.message());
-    HighScores::HighScoreManager::StripNonExistentPlayersFromAllTables();
+    OnProfileDeleted.Raise();
 }
 
 void ProfileManager::DeleteAllProfiles() {

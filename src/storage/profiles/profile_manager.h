@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/event.h"
 #include "engine/render/pixel_image.h"
 #include "storage/profiles/profile.h"
 
@@ -33,6 +34,7 @@ public:
     static inline std::map<std::string, Profile> Profiles;
     static inline std::string player1ID;
     static inline std::string player2ID;
+    static inline Engine::Event<> OnProfileDeleted;
 
     // RootDirectory from the persistent-data folder, VerifyDirectory, LoadProfiles.
     static void Initialize();
@@ -51,6 +53,8 @@ public:
     static bool SaveProfile(const std::string& id);
     // Builds, stores and saves a new profile; "profile.create" goes out only when it was saved.
     static std::string CreateProfile(const std::string& initials, const Engine::PixelImage& picture, bool isUserPhoto);
+    // Removes the profile from memory and its folder from disk, then raises OnProfileDeleted (the high
+    // scores drop the entries of players who no longer exist).
     static void DeleteProfile(const std::string& id);
     static void DeleteAllProfiles();
 
