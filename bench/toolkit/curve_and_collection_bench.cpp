@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "toolkit/collections/fixed_size_queue.h"
-#include "toolkit/collections/key_source_dictionary.h"
+#include "toolkit/memory/key_source_dictionary.h"
 #include "toolkit/collections/string_extensions.h"
 #include "toolkit/sequencing/animation_curve.h"
 #include "toolkit/sequencing/easing.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/pose/image_feature.h"
 #include "tracking/bodytracking/pose_skeleton_conversion.h"
 

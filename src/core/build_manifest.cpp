@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/json_reader.h"
 #include "engine/log.h"
 
 #ifndef KINETRA_BUILD_MANIFEST_PATH
@@ -42,12 +43,12 @@ const CloudBuildManifestData& CloudBuildManifest::ManifestData() {
         Engine::Log::Warning("No cloud build manifest found");
         return cloudBuildManifestData;
     }
-    const auto json = nlohmann::json::parse(file, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) {
-        Engine::Log::Warning("Cloud build manifest ", path.string(), " is not valid JSON");
+    const auto document = Engine::ReadJson(path, Engine::JsonFileKind::DataAsset);
+    if (!document) {
+        Engine::Log::Warning("Cloud build manifest is not valid: ", document.error);
         return cloudBuildManifestData;
     }
-    cloudBuildManifestData = CloudBuildManifestData::FromJson(json);
+    cloudBuildManifestData = CloudBuildManifestData::FromJson(*document.value);
     return cloudBuildManifestData;
 }
 

@@ -29,7 +29,8 @@ std::shared_ptr<const Engine::SceneLoadOperation> SceneLoader::Load(Scene scene,
 
 std::shared_ptr<const Engine::SceneLoadOperation> SceneLoader::LoadMainMenuWithAutoloader(
     UI::Scenes::MainMenu::MainMenus menuToAutoload) {
-    UI::Scenes::MainMenu::MainMenuController::SetAutoLoadMenu(menuToAutoload);
+    // The menu controller reads this request when the menu scene starts.
+    MainMenuRequests::menuToAutoLoad = menuToAutoload;
     return Load(Scene::Main);
 }
 

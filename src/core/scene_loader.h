@@ -5,7 +5,7 @@
 #include <string>
 #include "core/game_manager.h"
 #include "engine/world.h"
-#include "ui/menus/main_menu_controller.h"
+#include "core/main_menus.h"
 
 namespace Kinetra::Core {
 

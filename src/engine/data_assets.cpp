@@ -31,18 +31,10 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path) {
     return buffer.str();
 }
 
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path) {
-    const auto text = ReadTextFile(path);
-    if (!text) {
-        Log::Error(path.string(), ": cannot be read");
-        return std::nullopt;
-    }
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& error) {
-        Log::Error(path.string(), ": ", error.what());
-        return std::nullopt;
-    }
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, JsonFileKind kind) {
+    auto document = ReadJson(path, kind);
+    if (!document) Log::Error(document.error);
+    return std::move(document.value);
 }
 
 }  // namespace Engine

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_reader.h"
+
 namespace Engine {
 
 class DataAssets {
@@ -18,8 +20,9 @@ public:
     static std::optional<nlohmann::json> Load(std::string_view name);
 };
 
-// Reads and parses a JSON file; on failure logs "<path>: <reason>" and returns nothing.
-std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path);
+// Reads and parses a JSON file with the limits of its kind; on failure logs the reason (naming the
+// file, line and field) and returns nothing.
+std::optional<nlohmann::json> ReadJsonFile(const std::filesystem::path& path, JsonFileKind kind = JsonFileKind::DataAsset);
 std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 
 }  // namespace Engine

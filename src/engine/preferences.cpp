@@ -1,6 +1,10 @@
 #include "engine/preferences.h"
 
+#include <climits>
+#include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -21,18 +25,38 @@ nlohmann::json& Store() {
         const auto path = Preferences::FilePath();
         std::error_code error;
         if (std::filesystem::exists(path, error)) {
-            if (auto loaded = ReadJsonFile(path); loaded && loaded->is_object()) store = std::move(*loaded);
+            if (auto loaded = ReadJsonFile(path, JsonFileKind::Preferences); loaded && loaded->is_object()) store = std::move(*loaded);
             else Log::Warning("Preferences file ", path.string(), " is unreadable; starting with none");
         }
     }
     return *store;
 }
 
+// Hand-edited files may hold anything: a wrong kind of value or none gives the caller's default,
+// with one warning per key.
+std::set<std::string, std::less<>> warned;
+
+bool Fits(const nlohmann::json& value, std::string_view kind) {
+    if (kind == "int")
+        return value.is_number_integer() && value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+    if (kind == "float") return value.is_number();
+    return value.is_string();
+}
+
 const nlohmann::json* Entry(std::string_view key, const char* kind) {
     const auto& all = Store();
     const auto found = all.find(key);
-    if (found == all.end() || !found->is_object() || found->value("kind", "") != kind) return nullptr;
-    return &(*found)["value"];
+    if (found == all.end()) return nullptr;
+    const auto storedKind = found->is_object() ? found->find("kind") : found->end();
+    if (storedKind != found->end() && storedKind->is_string() && *storedKind != kind) return nullptr;
+    const auto value = found->is_object() ? found->find("value") : found->end();
+    if (storedKind == found->end() || !storedKind->is_string() || value == found->end() || !Fits(*value, kind)) {
+        if (warned.insert(std::string(key)).second)
+            Log::Warning("Preferences file ", Preferences::FilePath().string(), ": \"", key,
+                         "\" has no valid ", kind, " value; using the default");
+        return nullptr;
+    }
+    return &*value;
 }
 
 void Put(std::string_view key, const char* kind, nlohmann::json value) {
@@ -74,6 +98,9 @@ bool Preferences::Save() {
     return written.ok;
 }
 
-void Preferences::Reload() { store.reset(); }
+void Preferences::Reload() {
+    store.reset();
+    warned.clear();
+}
 
 }  // namespace Engine

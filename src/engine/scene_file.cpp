@@ -177,15 +177,9 @@ std::vector<std::unique_ptr<Node>> BuildNodes(World& world, const json& document
 }
 
 std::vector<std::unique_ptr<Node>> BuildNodesFromFile(World& world, const std::string& path) {
-    const auto text = ReadTextFile(path);
-    if (!text) throw SceneFileError(path + ": cannot be read");
-    json document;
-    try {
-        document = json::parse(*text);
-    } catch (const json::exception& error) {
-        throw SceneFileError(path + ": " + error.what());
-    }
-    return BuildNodes(world, document, path);
+    auto document = ReadJson(path, JsonFileKind::Scene);
+    if (!document) throw SceneFileError(document.error);
+    return BuildNodes(world, *document.value, path);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// Registers the component types of the hands-free interface for scene files.
+// Registers the component types of the hands-free interface and the menus for scene files.
 #pragma once
 
 namespace Kinetra::UI {

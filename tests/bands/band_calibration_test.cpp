@@ -7,7 +7,7 @@
 #include "core/game_manager.h"
 #include "engine/errors.h"
 #include "engine/log.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace {
@@ -200,6 +200,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
     // The player manager's own assignment, made when the array was published: player 0 stands left,
     // at skeleton 1.
     using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     Manager::BlockColorForPlayerOnLimb(0, UIPointType::LeftHand, Red);
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
     PlayerManager::ConfigureNewPlayers(2);
@@ -213,6 +214,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
 
 TEST_F(DetectionManager, ReusesThePlayersAssignmentInsteadOfChoosingAgain) {
     using Kinetra::Core::Player::PlayerManager;
+    Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
     PlayerManager::ConfigureNewPlayers(2);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/preferences.h"
 
@@ -46,6 +47,38 @@ TEST_F(PreferencesTest, ACorruptFileStartsEmptyWithAWarning) {
     EXPECT_FALSE(Preferences::HasKey("anything"));
     Preferences::SetInt("a", 2);
     EXPECT_TRUE(Preferences::Save());
+}
+
+// A hand-edited or damaged file never aborts the caller: the default comes back, with a warning.
+TEST_F(PreferencesTest, HostileEntriesGiveTheDefaultAndAWarning) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"wrong type", R"({"k": {"kind": "int", "value": "seven"}})", "\"k\" has no valid int value"},
+        {"missing value", R"({"k": {"kind": "int"}})", "\"k\" has no valid int value"},
+        {"int out of range", R"({"k": {"kind": "int", "value": 99999999999}})", "\"k\" has no valid int value"},
+        {"entry not an object", R"({"k": 5})", "\"k\" has no valid int value"},
+        {"kind not a string", R"({"k": {"kind": 1, "value": 5}})", "\"k\" has no valid int value"},
+        {"deep", std::string(100000, '['), "nested deeper than"},
+        {"huge number", R"({"k": {"kind": "int", "value": 1e999}})", "number overflow"},
+        {"not an object", "[1, 2]", "is unreadable; starting with none"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "preferences.json", std::ios::trunc) << row.file;
+        Preferences::Reload();
+        LogCapture log;
+        EXPECT_EQ(Preferences::GetInt("k", 42), 42);
+        EXPECT_EQ(Preferences::GetInt("k", 42), 42);
+        EXPECT_TRUE(log.Contains(row.warning));
+        int warnings = 0;
+        for (const auto& line : log.Texts(LogLevel::Warning)) warnings += line.find("\"k\"") != std::string::npos;
+        EXPECT_LE(warnings, 1) << "one warning per key";
+    }
 }
 
 }  // namespace

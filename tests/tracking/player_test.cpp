@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
-#include "tracking/player/player.h"
+#include "players/player.h"
 
 namespace {
 

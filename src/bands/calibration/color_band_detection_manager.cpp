@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "tracking/bodytracking/point_type_error.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::Core::Calibration {
@@ -20,18 +19,11 @@ bool ArmsOnly() { return GameManager::IsArmsOnly(); }
 
 }  // namespace
 
-ColorBandDetectionManager::SkeletonAssignment ColorBandDetectionManager::skeletonsForPlayers =
-    [](int numPlayers, const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {
-        // The players were assigned when this array was published; choosing again would move the
-        // crossover bookkeeping a second time for the same skeletons.
-        Player::PlayerManager::AssignmentFor(skeletons, result);
-        result.resize(static_cast<std::size_t>(std::max(0, numPlayers)), -1);
-    };
+ColorBandDetectionManager::SkeletonAssignment ColorBandDetectionManager::skeletonsForPlayers;
 
 void ColorBandDetectionManager::Initialize() {
     GameManager::OnGameStateChanged.Subscribe(&ColorBandDetectionManager::GameStateChanged);
     BodyTracking::SkeletalPointManager::OnCalibrationDataUpdated.Subscribe(&ColorBandDetectionManager::CalibrationDataGenerated);
-    Player::PlayerManager::OnPlayerCountChanged.Subscribe(&ColorBandDetectionManager::PlayerCountChanged);
 }
 
 void ColorBandDetectionManager::GameStateChanged(GameManager::GameState newGameState) {

@@ -37,14 +37,16 @@ public:
     static inline Calibrations calibrations;
     static inline int FramesSinceLastCalibration = 0;
     static inline int CalibrationInterval = static_cast<int>(CalibrationIntervals::Never);
-    // Which skeleton belongs to which player; the player manager's assignment unless replaced.
+    // Which skeleton belongs to which player. The player manager, a layer above, sets its own assignment
+    // here when it starts; without one no skeleton belongs to a player.
     static SkeletonAssignment skeletonsForPlayers;
 
     static inline Engine::Event<const Calibrations&> OnColorBandsDetectionUpdated;
     static inline Engine::Event<const Calibrations&> OnColorBandsDetectionCompleted;
     static inline Engine::Event<const std::vector<ColorBandMatches>&> OnColorMatchesFound;
 
-    // Subscribes to the game state, the read-back images and the player count; called once at start-up.
+    // Subscribes to the game state and the read-back images; called once at start-up. The player count
+    // arrives through PlayerCountChanged, which the player manager subscribes.
     static void Initialize();
     static void PlayerCountChanged(int newPlayerCount);
     static void GameStateChanged(GameManager::GameState newGameState);

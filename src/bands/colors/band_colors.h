@@ -17,7 +17,7 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json_fwd.hpp>
 
-#include "bands/colors/color_name.h"
+#include "tracking/bodytracking/color_name.h"
 #include "bands/colors/response_curve.h"
 
 namespace Kinetra::Core::Colors {

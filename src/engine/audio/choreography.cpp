@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_reader.h"
+#include "engine/paths.h"
+
 namespace Engine::Audio {
 namespace {
 
@@ -25,15 +28,9 @@ Choreography::Choreography(std::vector<EventTrack> tracks, int sampleRate, std::
     : tracks_(std::move(tracks)), sampleRate_(sampleRate), audioFile_(std::move(audioFile)) {}
 
 std::shared_ptr<const Choreography> Choreography::LoadFile(const std::filesystem::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) throw ChoreographyError(file, "file not found or unreadable");
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(stream);
-    } catch (const nlohmann::json::exception& error) {
-        throw ChoreographyError(file, std::string("not valid JSON: ") + error.what());
-    }
-    return FromJson(document, file);
+    auto document = ReadJson(file, JsonFileKind::Choreography);
+    if (!document) throw ChoreographyError(file, document.error);
+    return FromJson(*document.value, file);
 }
 
 std::shared_ptr<const Choreography> Choreography::FromJson(const nlohmann::json& document, const std::filesystem::path& origin) {
@@ -56,8 +53,10 @@ std::shared_ptr<const Choreography> Choreography::FromJson(const nlohmann::json&
     if (const auto audioName = document.find("audio"); audioName != document.end()) {
         if (!audioName->is_string() || audioName->get<std::string>().empty())
             throw ChoreographyError(origin, "\"audio\" is not a file name");
-        audio = std::filesystem::path(audioName->get<std::string>());
-        if (audio.is_relative()) audio = origin.parent_path() / audio;
+        // The audio sits in the choreography's folder (or below it), like the song's other files.
+        const auto inside = Paths::Inside(origin.parent_path(), audioName->get<std::string>());
+        if (!inside) throw ChoreographyError(origin, "\"audio\" must name a file inside the choreography's folder");
+        audio = *inside;
     }
 
     const auto tracksJson = document.find("tracks");

@@ -1,10 +1,13 @@
 // Loading of TensorFlow.js graph models: topology JSON plus binary weight shards.
 #include "engine/pose/graph_model.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "engine/json_reader.h"
 #include "engine/pose/float16.h"
 #include "engine/pose/model_errors.h"
 
@@ -44,6 +47,19 @@ std::vector<std::uint8_t> ReadBinaryFile(const std::filesystem::path& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+// Weight shards sit beside their model JSON: a plain file name, also after symlinks are resolved.
+std::filesystem::path WeightShardPath(const std::filesystem::path& jsonPath, const std::string& name) {
+    const std::filesystem::path relative(name);
+    if (name.empty() || relative.has_root_path() || relative != relative.filename() || name == "." || name == "..")
+        throw ModelFileError("Pose model file " + jsonPath.string() + " names a weight file outside its folder: \"" + name + "\"");
+    std::error_code error;
+    const auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(jsonPath).parent_path(), error);
+    const auto resolved = std::filesystem::weakly_canonical(folder / relative, error);
+    if (error || resolved.parent_path() != folder)
+        throw ModelFileError("Pose model file " + jsonPath.string() + " names a weight file outside its folder: \"" + name + "\"");
+    return resolved;
+}
+
 std::string StripTensorSuffix(const std::string& name) {
     const auto colon = name.rfind(':');
     return colon == std::string::npos ? name : name.substr(0, colon);
@@ -52,8 +68,12 @@ std::string StripTensorSuffix(const std::string& name) {
 }  // namespace
 
 std::int64_t ConstantTensor::ElementCount() const {
+    // A negative or overflowing shape counts as -1, which no loader accepts.
     std::int64_t count = 1;
-    for (const auto dimension : shape) count *= dimension;
+    for (const auto dimension : shape) {
+        if (dimension < 0 || (dimension > 0 && count > INT64_MAX / dimension)) return -1;
+        count *= dimension;
+    }
     return count;
 }
 
@@ -108,19 +128,17 @@ bool GraphNode::BoolAttribute(const std::string& key) const {
 }
 
 GraphModel GraphModel::Load(const std::filesystem::path& jsonPath) {
-    std::ifstream stream(jsonPath);
-    if (!stream) throw ModelFileError("Pose model file " + jsonPath.string() + " is missing or unreadable" + MissingModelHint());
-    nlohmann::json model;
-    try {
-        stream >> model;
-    } catch (const nlohmann::json::exception& error) {
-        throw ModelFileError("Pose model file " + jsonPath.string() + " is corrupt (" + error.what() + ")" + MissingModelHint());
-    }
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(jsonPath, missing))
+        throw ModelFileError("Pose model file " + jsonPath.string() + " is missing or unreadable" + MissingModelHint());
+    auto document = ReadJson(jsonPath, JsonFileKind::ModelTopology);
+    if (!document) throw ModelFileError("Pose model file is corrupt: " + document.error + MissingModelHint());
+    const nlohmann::json& model = *document.value;
     std::vector<std::uint8_t> weightBytes;
     try {
         for (const auto& group : model.at("weightsManifest"))
             for (const auto& shardPath : group.at("paths")) {
-                const auto shard = ReadBinaryFile(jsonPath.parent_path() / shardPath.get<std::string>());
+                const auto shard = ReadBinaryFile(WeightShardPath(jsonPath, shardPath.get<std::string>()));
                 weightBytes.insert(weightBytes.end(), shard.begin(), shard.end());
             }
     } catch (const nlohmann::json::exception& error) {
@@ -159,12 +177,13 @@ GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<s
                 const auto dtype = entry.at("dtype").get<std::string>();
                 const std::string quantized =
                     entry.contains("quantization") ? entry["quantization"].at("dtype").get<std::string>() : std::string();
-                const auto count = static_cast<std::size_t>(tensor.ElementCount());
                 const std::size_t elementBytes = quantized == "float16" ? 2 : 4;
                 const auto name = entry.at("name").get<std::string>();
-                if (offset + count * elementBytes > weightBytes.size())
+                const std::int64_t elements = tensor.ElementCount();
+                if (elements < 0 || static_cast<std::uint64_t>(elements) > (weightBytes.size() - offset) / elementBytes)
                     throw ModelFileError("Pose model weights of " + sourceName + " are shorter than the manifest says (at " +
                                          name + ")" + MissingModelHint());
+                const auto count = static_cast<std::size_t>(elements);
                 const auto* bytes = weightBytes.data() + offset;
                 if (dtype == "float32" && quantized == "float16") {
                     tensor.type = TensorType::Float32;
@@ -187,6 +206,11 @@ GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<s
                                                 (quantized.empty() ? std::string() : " quantized as " + quantized));
                 }
                 offset += count * elementBytes;
+                // A NaN or infinite weight would silently make the model find nobody.
+                for (const float value : tensor.floats)
+                    if (!std::isfinite(value))
+                        throw ModelFileError("Pose model weights of " + sourceName + " hold a value that is not finite in " +
+                                             name + MissingModelHint());
                 graph.weights.emplace(name, std::move(tensor));
             }
         if (offset != weightBytes.size())

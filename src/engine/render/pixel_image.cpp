@@ -1,6 +1,7 @@
 #include "engine/render/pixel_image.h"
 
 #include <cstring>
+#include <limits>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,6 +10,25 @@
 #include "engine/render/png_writer.h"
 
 namespace Engine {
+namespace {
+
+// Copies an SDL surface of any format into an RGBA image.
+std::optional<PixelImage> FromSurface(SDL_Surface* loaded, std::string& error) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    PixelImage image(converted->w, converted->h);
+    for (int row = 0; row < converted->h; ++row)
+        std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,
+                    static_cast<std::size_t>(converted->w) * 4);
+    SDL_FreeSurface(converted);
+    return image;
+}
+
+}  // namespace
 
 PixelImage::PixelImage(int imageWidth, int imageHeight, Color fill)
     : width(imageWidth), height(imageHeight), rgba(static_cast<std::size_t>(imageWidth) * imageHeight * 4) {
@@ -33,6 +53,12 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
         Log::Error("Cannot convert image ", path.string(), ": ", SDL_GetError());
         return std::nullopt;
     }
+    if (converted->w > MaxImageSide || converted->h > MaxImageSide) {
+        Log::Error("Image ", path.string(), " is ", converted->w, " x ", converted->h, " pixels, more than ", MaxImageSide,
+                   " a side; not loaded");
+        SDL_FreeSurface(converted);
+        return std::nullopt;
+    }
     PixelImage image(converted->w, converted->h);
     for (int row = 0; row < converted->h; ++row)
         std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,
@@ -46,6 +72,34 @@ bool PixelImage::SavePng(const std::filesystem::path& path) const {
     if (!written) Log::Error("Cannot save ", written.error);
     else if (!written.error.empty()) Log::Warning(written.error);
     return written.ok;
+}
+
+}  // namespace Engine
+
+namespace Engine {
+
+std::optional<PixelImage> PixelImage::DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the image file is too large";
+        return std::nullopt;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!stream) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    if (!IMG_isPNG(stream)) {
+        SDL_RWclose(stream);
+        error = "not a PNG image";
+        return std::nullopt;
+    }
+    SDL_Surface* loaded = IMG_LoadPNG_RW(stream);
+    SDL_RWclose(stream);
+    if (!loaded) {
+        error = IMG_GetError();
+        return std::nullopt;
+    }
+    return FromSurface(loaded, error);
 }
 
 }  // namespace Engine

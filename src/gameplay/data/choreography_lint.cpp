@@ -11,6 +11,7 @@
 #include "engine/audio/audio_decoder.h"
 #include "engine/audio/audio_error.h"
 #include "engine/errors.h"
+#include "engine/json_reader.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/data/track_names.h"
 
@@ -110,7 +111,7 @@ private:
 // A payload text as the move will parse it when configured; none (and a problem) when it does not parse.
 std::optional<nlohmann::json> ParsePayload(const MoveData& move, const std::string& where, EventProblems& report) {
     try {
-        auto payload = nlohmann::json::parse(move.payload);
+        auto payload = Engine::ParseJsonOrThrow(move.payload, Engine::JsonFileKind::MoveText, "payload");
         if (payload.is_object()) return payload;
         report.Add(ChoreographyRule::Payload, where + "'s payload is not a JSON object");
     } catch (const nlohmann::json::exception& error) {
@@ -240,7 +241,7 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
         }
         nlohmann::json collection;
         try {
-            collection = nlohmann::json::parse(event.Text());
+            collection = Engine::ParseJsonOrThrow(event.Text(), Engine::JsonFileKind::MoveText, "move collection");
         } catch (const nlohmann::json::exception& error) {
             report.Add(ChoreographyRule::MoveData, std::string("the move collection does not parse: ") + error.what());
             continue;

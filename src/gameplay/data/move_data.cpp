@@ -3,6 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_reader.h"
 #include "engine/log.h"
 
 namespace Kinetra::Gameplay::Data {
@@ -88,14 +89,14 @@ void from_json(const nlohmann::json& json, PoseSubspotData& spot) {
 std::unique_ptr<SwipePayload> ParseSwipePayload(const MoveData& move) {
     if (move.payload.empty()) return nullptr;
     auto payload = std::make_unique<SwipePayload>();
-    nlohmann::json::parse(move.payload).get_to(*payload);
+    Engine::ParseJsonOrThrow(move.payload, Engine::JsonFileKind::MoveText, "swipe payload").get_to(*payload);
     return payload;
 }
 
 std::unique_ptr<MoveTypes::PosePayload> ParsePosePayload(const MoveData& move) {
     if (move.payload.empty()) return nullptr;
     auto payload = std::make_unique<MoveTypes::PosePayload>();
-    nlohmann::json::parse(move.payload).get_to(*payload);
+    Engine::ParseJsonOrThrow(move.payload, Engine::JsonFileKind::MoveText, "pose payload").get_to(*payload);
     return payload;
 }
 
@@ -119,7 +120,7 @@ void to_json(nlohmann::json& json, const MoveCollection& collection) {
 }
 
 MoveCollection MoveCollection::Parse(std::string_view text, std::string_view eventName) {
-    const auto json = nlohmann::json::parse(text);
+    const auto json = Engine::ParseJsonOrThrow(text, Engine::JsonFileKind::MoveText, eventName.empty() ? "move collection" : eventName);
     MoveCollection collection;
     const auto moves = json.find("moves");
     if (moves == json.end() || moves->is_null()) return collection;

@@ -1,23 +1,24 @@
 #include "gameplay/data/song_data.h"
 
-#include <random>
 #include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/data_assets.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "toolkit/memory/guid.h"
 
 namespace Kinetra::Gameplay {
 namespace {
 
-nlohmann::json ReadDocument(const std::filesystem::path& file) {
-    auto document = Engine::ReadJsonFile(file);
-    if (!document) throw std::runtime_error("Song file '" + file.string() + "' is missing or not valid JSON");
-    if (!document->is_object()) throw std::runtime_error("Song file '" + file.string() + "' is not a JSON object");
-    return *document;
+nlohmann::json ReadDocument(const std::filesystem::path& file, Engine::JsonFileKind kind) {
+    auto document = Engine::ReadJson(file, kind);
+    if (!document) throw std::runtime_error("Song file " + document.error);
+    if (!document.value->is_object()) throw std::runtime_error("Song file '" + file.string() + "' is not a JSON object");
+    return std::move(*document.value);
 }
 
 template <typename Value>
@@ -36,35 +37,13 @@ void Read(const nlohmann::json& document, const char* key, Value& value, const s
 
 }  // namespace
 
-bool SongData::IsPlainGuid(std::string_view text) {
-    // 8-4-4-4-12 hex digits: safe as a file name and unambiguous as a key.
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool hyphenPlace = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphenPlace ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
+bool SongData::IsPlainGuid(std::string_view text) { return Orvo::CommonToolkit::MemoryManagement::Guid::IsPlainGuid(text); }
 
-std::string SongData::NewGUID() {
-    std::random_device device;
-    std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device());
-    std::uniform_int_distribution<int> digit(0, 15);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string guid;
-    for (int i = 0; i < 36; ++i) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) guid += '-';
-        else if (i == 14) guid += '4';
-        else if (i == 19) guid += hex[8 + digit(generator) % 4];
-        else guid += hex[digit(generator)];
-    }
-    return guid;
-}
+std::string SongData::NewGUID() { return Orvo::CommonToolkit::MemoryManagement::Guid::NewGuid(); }
 
 std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& folder) {
     const auto file = folder / "song.json";
-    const auto document = ReadDocument(file);
+    const auto document = ReadDocument(file, Engine::JsonFileKind::Song);
     auto song = std::make_shared<SongData>();
     song->folder = folder;
     std::string choreography;
@@ -82,11 +61,11 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
         throw std::runtime_error("Song file '" + file.string() + "': \"guid\" '" + song->guid +
                                  "' is not a plain GUID (8-4-4-4-12 hex digits)");
     if (song->displayName.empty()) throw std::runtime_error("Song file '" + file.string() + "': \"displayName\" is empty");
-    const std::filesystem::path choreographyPath(choreography);
-    if (choreographyPath.empty() || choreographyPath.is_absolute() || choreographyPath.lexically_normal().string().starts_with(".."))
+    const auto choreographyPath = Engine::Paths::Inside(folder, choreography);
+    if (!choreographyPath)
         throw std::runtime_error("Song file '" + file.string() + "': \"songChoreography\" must name a file inside the song's folder");
     try {
-        song->songChoreography = Engine::Audio::Choreography::LoadFile(folder / choreographyPath);
+        song->songChoreography = Engine::Audio::Choreography::LoadFile(*choreographyPath);
     } catch (const std::exception& error) {
         throw std::runtime_error("Song file '" + file.string() + "': " + error.what());
     }
@@ -101,7 +80,7 @@ SongDataCollection SongDataCollection::Load(const std::filesystem::path& songsFo
     const auto listFile = songsFolder / "songs.json";
     std::vector<std::string> names;
     try {
-        const auto document = ReadDocument(listFile);
+        const auto document = ReadDocument(listFile, Engine::JsonFileKind::SongList);
         Read(document, "songList", names, listFile, true);
     } catch (const std::exception& error) {
         Engine::Log::Error("No songs: ", error.what());

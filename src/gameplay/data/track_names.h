@@ -3,7 +3,7 @@
 #pragma once
 #include <optional>
 #include <string_view>
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 
 namespace Kinetra::Gameplay::Data {
 

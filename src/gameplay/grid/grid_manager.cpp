@@ -4,8 +4,8 @@
 
 #include "core/game_manager.h"
 #include "engine/node.h"
-#include "tracking/player/player.h"
-#include "tracking/player/player_manager.h"
+#include "players/player.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Gameplay {
 namespace {

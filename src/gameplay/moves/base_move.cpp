@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/gameplay_manager.h"
 #include "gameplay/moves/move_lifecycle_sound.h"

@@ -30,7 +30,7 @@
 #include "engine/object.h"
 #include "engine/render/text.h"
 #include "gameplay/data/move_data.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/moves/base_move.h"
 #include "gameplay/moves/gameplay_manager.h"
 #include "toolkit/memory/scene_singleton.h"

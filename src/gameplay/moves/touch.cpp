@@ -8,8 +8,8 @@
 #include "engine/node.h"
 #include "engine/render/material.h"
 #include "engine/world.h"
-#include "tracking/player/player.h"
-#include "tracking/player/player_manager.h"
+#include "players/player.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Gameplay::MoveTypes {
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/render/text.h"
 #include "tracking/bodytracking/skeleton_array.h"
 #include "tracking/bodytracking/skeleton_bones.h"
-#include "tracking/player/player.h"
+#include "players/player.h"
 
 namespace Kinetra::Testing::DebugView {
 

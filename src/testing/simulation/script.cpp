@@ -244,15 +244,9 @@ Script ParseScript(const nlohmann::json& document, const std::string_view source
 }
 
 Script LoadScript(const std::filesystem::path& path) {
-    const std::optional<std::string> text = Engine::ReadTextFile(path);
-    if (!text) throw ScriptError(path.string() + ": cannot be read");
-    Json document;
-    try {
-        document = Json::parse(*text);
-    } catch (const Json::parse_error& error) {
-        throw ScriptError(path.string() + ": not valid JSON: " + error.what());
-    }
-    return ParseScript(document, path.string());
+    auto document = Engine::ReadJson(path, Engine::JsonFileKind::SimScript);
+    if (!document) throw ScriptError(document.error);
+    return ParseScript(*document.value, path.string());
 }
 
 }  // namespace Kinetra::Testing::Simulation

@@ -15,7 +15,7 @@
 
 #include "engine/event.h"
 #include "engine/wired_event.h"
-#include "toolkit/collections/key_source_dictionary.h"
+#include "toolkit/memory/key_source_dictionary.h"
 #include "toolkit/memory/binder.h"
 #include "toolkit/memory/mono_identifiable.h"
 #include "toolkit/memory/source_reference.h"

@@ -101,3 +101,122 @@ DateTime DateTime::AddTicks(std::int64_t ticks) const {
 }
 
 }  // namespace Orvo::CommonToolkit::Sequencing
+
+namespace Orvo::CommonToolkit::Sequencing {
+namespace {
+
+void AppendDigits(std::string& text, std::int64_t value, int width) {
+    char digits[24];
+    for (int place = width - 1; place >= 0; --place) {
+        digits[place] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    text.append(digits, static_cast<std::size_t>(width));
+}
+
+// Reads exactly `count` decimal digits at `position`, moving past them.
+bool ReadDigits(std::string_view text, std::size_t& position, int count, int& value) {
+    if (position + static_cast<std::size_t>(count) > text.size()) return false;
+    value = 0;
+    for (int index = 0; index < count; ++index) {
+        const char c = text[position + static_cast<std::size_t>(index)];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    position += static_cast<std::size_t>(count);
+    return true;
+}
+
+bool Expect(std::string_view text, std::size_t& position, char c) {
+    if (position >= text.size() || text[position] != c) return false;
+    ++position;
+    return true;
+}
+
+}  // namespace
+
+std::string DateTime::ToRoundTripString() const {
+    std::string text;
+    text.reserve(33);
+    AppendDigits(text, Year(), 4);
+    text += '-';
+    AppendDigits(text, Month(), 2);
+    text += '-';
+    AppendDigits(text, Day(), 2);
+    text += 'T';
+    AppendDigits(text, Hour(), 2);
+    text += ':';
+    AppendDigits(text, Minute(), 2);
+    text += ':';
+    AppendDigits(text, Second(), 2);
+    if (ticks_ == MinTicks) return text;
+    std::int64_t fraction = ticks_ % TicksPerSecond;
+    if (fraction != 0) {
+        int digits = 7;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        text += '.';
+        AppendDigits(text, fraction, digits);
+    }
+    if (kind_ == DateTimeKind::Utc) {
+        text += 'Z';
+    } else if (kind_ == DateTimeKind::Local) {
+        const std::int64_t offsetMinutes = (ticks_ - ToUniversalTime().ticks_) / (TicksPerSecond * 60);
+        const std::int64_t magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+        text += offsetMinutes < 0 ? '-' : '+';
+        AppendDigits(text, magnitude / 60, 2);
+        text += ':';
+        AppendDigits(text, magnitude % 60, 2);
+    }
+    return text;
+}
+
+std::optional<DateTime> DateTime::ParseRoundTrip(std::string_view text) {
+    std::size_t position = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(text, position, 4, year) || !Expect(text, position, '-') || !ReadDigits(text, position, 2, month) ||
+        !Expect(text, position, '-') || !ReadDigits(text, position, 2, day) || !Expect(text, position, 'T') ||
+        !ReadDigits(text, position, 2, hour) || !Expect(text, position, ':') || !ReadDigits(text, position, 2, minute) ||
+        !Expect(text, position, ':') || !ReadDigits(text, position, 2, second))
+        return std::nullopt;
+    std::int64_t fraction = 0;
+    if (position < text.size() && text[position] == '.') {
+        ++position;
+        int digits = 0;
+        while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
+            if (++digits > 7) return std::nullopt;
+            fraction = fraction * 10 + (text[position] - '0');
+            ++position;
+        }
+        if (digits == 0) return std::nullopt;
+        for (; digits < 7; ++digits) fraction *= 10;
+    }
+    DateTimeKind kind = DateTimeKind::Unspecified;
+    std::int64_t offsetMinutes = 0;
+    if (position < text.size() && text[position] == 'Z') {
+        ++position;
+        kind = DateTimeKind::Utc;
+    } else if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+        const bool negative = text[position] == '-';
+        ++position;
+        int offsetHours = 0, offsetRest = 0;
+        if (!ReadDigits(text, position, 2, offsetHours) || !Expect(text, position, ':') ||
+            !ReadDigits(text, position, 2, offsetRest) || offsetHours > 14 || offsetRest > 59)
+            return std::nullopt;
+        offsetMinutes = (offsetHours * 60 + offsetRest) * (negative ? -1 : 1);
+        kind = DateTimeKind::Local;
+    }
+    if (position != text.size()) return std::nullopt;
+    try {
+        const DateTime clock = DateTime(year, month, day, hour, minute, second, 0, DateTimeKind::Unspecified).AddTicks(fraction);
+        if (kind != DateTimeKind::Local) return DateTime(clock.ticks_, kind);
+        const DateTime utc(clock.ticks_ - offsetMinutes * 60 * TicksPerSecond, DateTimeKind::Utc);
+        return utc.ToLocalTime();
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace Orvo::CommonToolkit::Sequencing

@@ -1,10 +1,13 @@
 // A calendar date and clock time counted in ticks of 100 ns since 1 January of year 1, with a kind
 // that says whether the clock time is UTC, local, or not said. This is the form in which dates are
-// stored as decimal tick text and exchanged with Unix times.
+// stored as decimal tick text and exchanged with Unix times, and written as round-trip ISO 8601 text.
 #pragma once
 
 #include <compare>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace Orvo::CommonToolkit::Sequencing {
 
@@ -50,6 +53,17 @@ public:
 
     // Throws std::out_of_range when the result leaves the calendar.
     DateTime AddTicks(std::int64_t ticks) const;
+
+    // Round-trip ISO 8601: "2026-03-01T18:05:09.123456+01:00". Up to seven fraction digits with trailing
+    // zeros dropped (no "." for a whole second); local times carry the zone's offset at that instant,
+    // UTC times "Z", unspecified ones nothing. The minimum date is written bare: "0001-01-01T00:00:00".
+    std::string ToRoundTripString() const;
+    // Reads that form, also with "Z" or no offset. A time with an offset becomes the same instant in
+    // local time; "Z" gives UTC; no offset gives an unspecified kind. Nothing for any other text.
+    static std::optional<DateTime> ParseRoundTrip(std::string_view text);
+
+    // The instant, comparable across kinds (an unspecified kind is taken as local time).
+    std::int64_t UniversalTicks() const { return ToUniversalTime().Ticks(); }
 
     // Compares the tick counts only, whatever the kinds, as stored dates are compared.
     friend constexpr bool operator==(const DateTime& left, const DateTime& right) { return left.ticks_ == right.ticks_; }

@@ -4,7 +4,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "bands/colors/color_name.h"
+#include "tracking/bodytracking/color_name.h"
 #include "tracking/bodytracking/point_types.h"
 
 namespace Kinetra::Core::Player {

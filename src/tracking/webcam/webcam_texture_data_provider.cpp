@@ -2,7 +2,6 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "tracking/webcam/camera_permission_request.h"
 #include "tracking/webcam/webcam_auto_start.h"
 #include "tracking/webcam/webcam_frame_provider.h"
 #include "tracking/webcam/webcam_view.h"
@@ -87,7 +86,6 @@ void RegisterWebcamComponents() {
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
     registry.Register<WebcamFrameProvider>("WebcamFrameProvider");
     registry.Register<WebcamView>("WebcamView");
-    registry.Register<CameraPermissionRequest>("CameraPermissionRequest");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }
 

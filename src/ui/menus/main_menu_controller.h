@@ -1,28 +1,12 @@
-// The menu screens and the requests other scenes leave for the menu scene. These statics outlive every
-// load of the menu scene; the menu's own component reads them when the scene starts.
+// The menu screens and the requests other scenes leave for the menu scene. The requests themselves live
+// in core (core/main_menus.h) so that lower layers can leave them; the controller reads them when the
+// menu scene starts.
 #pragma once
-#include <cstdint>
 #include <optional>
+#include "core/main_menus.h"
 #include "engine/event.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
-
-enum class MainMenus : std::int32_t {
-    Main = 0,
-    ProfileSelection = 1,
-    ProfileEdit = 2,
-    TeamSelect = 3,
-    Leaderboard = 4,
-    Terms = 5,
-    SongCredits = 6,
-    LearnMore = 7,
-    PurchasePrompt = 8,
-    CameraAccessModal = 9,
-    DeniedCameraAccessModal = 10,
-    Screencasting = 11,
-    IosScreencastingMoreInfo = 12,
-    VideoTutorial = 13,
-};
 
 class MainMenuController {
 public:
@@ -30,9 +14,9 @@ public:
     static void ClearAutoLoadMenu() { menuToAutoLoad.reset(); }
 
     // A screen to open as soon as the menu scene starts; set by other scenes before they load the menu.
-    static inline std::optional<MainMenus> menuToAutoLoad;
+    static inline std::optional<MainMenus>& menuToAutoLoad = Core::MainMenuRequests::menuToAutoLoad;
     // The request channel to a live menu controller.
-    static inline Engine::Event<MainMenus> goToMenuRequest;
+    static inline Engine::Event<MainMenus>& goToMenuRequest = Core::MainMenuRequests::goToMenuRequest;
 };
 
 }  // namespace Kinetra::UI::Scenes::MainMenu

@@ -9,7 +9,7 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/render/register.h"
 #include "engine/world.h"
 #include "gameplay/grid/move_grid_controller.h"
-#include "tracking/player/player.h"
-#include "tracking/player/player_manager.h"
+#include "players/player.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Gameplay {
 namespace {

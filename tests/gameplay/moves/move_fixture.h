@@ -11,15 +11,15 @@
 
 #include "core/game_manager.h"
 #include "engine/render/register.h"
-#include "gameplay/game_configuration.h"
+#include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/gameplay_manager.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
 #include "gameplay/song_preview.h"
 #include "support/hands_free_fixture.h"
-#include "tracking/player/player.h"
-#include "tracking/player/player_manager.h"
+#include "players/player.h"
+#include "players/player_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::Gameplay::Testing {

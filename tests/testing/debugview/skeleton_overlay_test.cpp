@@ -14,7 +14,7 @@
 #include "engine/render/texture.h"
 #include "engine/world.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::DebugView {
 namespace {

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_components.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
 #include "core/game_manager.h"
 #include "engine/camera/camera_source.h"
 #include "engine/paths.h"
@@ -18,7 +19,7 @@
 #include "testing/simulation/simulated_camera.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::DebugView {
 namespace {
@@ -45,6 +46,7 @@ TEST(TrackingViewScene, ShowsTwoSimulatedPlayersWithTheirBandsLearned) {
     Engine::ScopedSubscription<const Core::BodyTracking::SharedSkeletonArray&, std::span<const std::uint8_t>, int, int> counting(
         Core::BodyTracking::SkeletalPointManager::OnCalibrationDataUpdated,
         [&](const Core::BodyTracking::SharedSkeletonArray&, std::span<const std::uint8_t>, int, int) { ++readBacks; });
+    Core::CoreSystems::PlaceInPersistentScene(world);
     auto load = world.LoadSceneAsync("TrackingView");
     for (int frame = 0; frame < Frames; ++frame) {
         world.Step(1.0 / 60.0);

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "bands/calibration/color_band_detection_manager.h"
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/camera/camera_frame.h"
 #include "engine/event.h"
 #include "engine/paths.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::Simulation {
 

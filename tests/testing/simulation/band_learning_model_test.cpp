@@ -15,7 +15,7 @@
 #include "engine/pose/pose_model.h"
 #include "engine/pose/pose_predictor.h"
 #include "tracking/bodytracking/pose_skeleton_conversion.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::Simulation {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "band_learning.h"
 #include "bands/calibration/color_band_detection_manager.h"
-#include "tracking/player/player_manager.h"
+#include "players/player_manager.h"
 
 namespace Kinetra::Testing::Simulation {
 namespace {

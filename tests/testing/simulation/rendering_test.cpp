@@ -15,6 +15,7 @@
 #include "testing/simulation/body_proportions.h"
 #include "testing/simulation/figure_painter.h"
 #include "testing/simulation/png_export.h"
+#include "support/temporary_folder.h"
 
 namespace Kinetra::Testing::Simulation {
 namespace {
@@ -204,7 +205,8 @@ TEST(FrameRenderer, AddsBrightnessAndNoiseKeyedByFrame) {
 
 TEST(SavePng, WritesAPngFileAndReportsOneItCannotWrite) {
     const RgbaImage image = Render({Person(PoseFromAngles(placement))}, {}, 0, 64, 48);
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kinetra-simulation-frame-test.png";
+    const KinetraTesting::TemporaryFolder folder("simulation-png");
+    const std::filesystem::path path = folder / "frame.png";
     ASSERT_TRUE(SavePng(image, path));
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

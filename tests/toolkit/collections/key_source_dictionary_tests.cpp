@@ -1,4 +1,4 @@
-#include "toolkit/collections/key_source_dictionary.h"
+#include "toolkit/memory/key_source_dictionary.h"
 
 #include <array>
 #include <string>

@@ -107,5 +107,73 @@ TEST(DateTime, NowIsUtcNowInTheLocalZone) {
     EXPECT_GT(utc.Year(), 2020);
 }
 
+// Round-trip text under fixed zones: what is written, and that reading it gives the same instant back.
+TEST(DateTime, RoundTripTextUnderFixedZones) {
+    struct Case {
+        const char* name;
+        const char* zone;
+        DateTime date;
+        const char* text;
+    };
+    const DateTime fractional = DateTime(2026, 3, 1, 18, 5, 9, 0, DateTimeKind::Local).AddTicks(1'234'560);
+    const Case cases[] = {
+        {"plus one hour", "XST-1", fractional, "2026-03-01T18:05:09.123456+01:00"},
+        {"minus five and a half hours", "XST+05:30", fractional, "2026-03-01T18:05:09.123456-05:30"},
+        {"zero offset", "UTC0", fractional, "2026-03-01T18:05:09.123456+00:00"},
+        {"whole second has no point", "XST-1", DateTime(2026, 3, 1, 18, 5, 9, 0, DateTimeKind::Local),
+         "2026-03-01T18:05:09+01:00"},
+        {"seven digits kept", "XST-1", DateTime(2026, 3, 1, 18, 5, 9, 0, DateTimeKind::Local).AddTicks(1),
+         "2026-03-01T18:05:09.0000001+01:00"},
+        {"minimum date bare", "XST-1", DateTime(), "0001-01-01T00:00:00"},
+        {"minimum local date bare", "XST-1", DateTime(0, DateTimeKind::Local), "0001-01-01T00:00:00"},
+        {"utc", "XST-1", DateTime(2026, 3, 1, 17, 5, 9, 500, DateTimeKind::Utc), "2026-03-01T17:05:09.5Z"},
+        {"unspecified", "XST-1", DateTime(2026, 3, 1, 17, 5, 9, 0), "2026-03-01T17:05:09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocalZone zone(c.zone);
+        EXPECT_EQ(c.date.ToRoundTripString(), c.text);
+        const auto back = DateTime::ParseRoundTrip(c.text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->Ticks(), c.date.Ticks());
+        EXPECT_EQ(back->UniversalTicks(), c.date.UniversalTicks());
+    }
+}
+
+TEST(DateTime, ReadsOtherOffsetsAsTheSameInstantInTheLocalZone) {
+    const LocalZone zone("XST-1");
+    struct Case {
+        const char* text;
+        DateTime expected;
+        DateTimeKind kind;
+    };
+    const Case cases[] = {
+        {"2026-03-01T18:05:09.1234560+01:00", DateTime(2026, 3, 1, 18, 5, 9, 0).AddTicks(1'234'560), DateTimeKind::Local},
+        {"2026-03-01T12:35:09-05:30", DateTime(2026, 3, 1, 19, 5, 9, 0), DateTimeKind::Local},
+        {"2026-03-01T17:05:09Z", DateTime(2026, 3, 1, 17, 5, 9, 0), DateTimeKind::Utc},
+        {"2026-03-01T17:05:09", DateTime(2026, 3, 1, 17, 5, 9, 0), DateTimeKind::Unspecified},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = DateTime::ParseRoundTrip(c.text);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->Ticks(), c.expected.Ticks());
+        EXPECT_EQ(parsed->Kind(), c.kind);
+    }
+    // A trailing ".1234560" is read and written back without its trailing zero.
+    EXPECT_EQ(DateTime::ParseRoundTrip("2026-03-01T18:05:09.1234560+01:00")->ToRoundTripString(),
+              "2026-03-01T18:05:09.123456+01:00");
+}
+
+TEST(DateTime, RefusesMalformedRoundTripText) {
+    for (const char* text : {"", "yesterday", "2026-03-01", "2026-03-01 18:05:09", "2026-13-01T18:05:09",
+                             "2026-02-30T18:05:09", "2026-03-01T24:00:00", "2026-03-01T18:05:09.", "2026-03-01T18:05:09.12345678",
+                             "2026-03-01T18:05:09+1:00", "2026-03-01T18:05:09+15:00", "2026-03-01T18:05:09Zjunk",
+                             "0001-01-01T00:30:00+01:00"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(DateTime::ParseRoundTrip(text).has_value());
+    }
+}
+
 }  // namespace
 }  // namespace Orvo::CommonToolkit::Sequencing

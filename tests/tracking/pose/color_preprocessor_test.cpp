@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/world.h"
 
 namespace {

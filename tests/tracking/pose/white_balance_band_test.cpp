@@ -9,7 +9,7 @@
 
 #include "bands/band_image.h"
 #include "bands/colors/color_band_finder.h"
-#include "bands/colors/color_preprocessor.h"
+#include "tracking/bodytracking/color_preprocessor.h"
 
 namespace {
 

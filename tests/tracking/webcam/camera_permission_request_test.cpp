@@ -12,7 +12,7 @@
 #include "core/game_manager.h"
 #include "engine/paths.h"
 #include "gameplay/tutorial/tutorial_controller.h"
-#include "tracking/webcam/camera_permission_request.h"
+#include "ui/menus/camera_permission_request.h"
 #include "webcam_fixture.h"
 
 using namespace WebcamTesting;

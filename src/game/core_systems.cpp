@@ -1,0 +1,66 @@
+#include "game/core_systems.h"
+
+#include "bands/calibration/color_band_detection_manager.h"
+#include "core/game_configuration.h"
+#include "engine/display_sleep.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/world.h"
+#include "players/player_manager.h"
+#include "toolkit/sequencing/routine_runner.h"
+#include "tracking/bodytracking/skeletal_point_manager.h"
+
+namespace Kinetra::Core {
+namespace {
+bool initialized = false;
+}
+
+void CoreSystems::OnCreate() {
+    Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    InitializeCoreSystems();
+}
+
+void CoreSystems::PlaceInPersistentScene(Engine::World& world, const TrackingRig rig) {
+    Engine::Scene& persistent = world.PersistentScene();
+    for (Engine::Node* root : persistent.RootNodes())
+        if (root->GetComponent<CoreSystems>()) return;
+    world.CreateNode("CoreSystems", persistent).AddComponent<CoreSystems>();
+    if (rig == TrackingRig::LeftOut) return;
+    const Engine::Node* placed = world.Template("TrackingRig");
+    // Without the rig the game still runs; the template's loader has said why.
+    if (!placed) return;
+    world.DontDestroyOnLoad(world.Instantiate(*placed));
+}
+
+void CoreSystems::ApplySettings() { Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }
+
+bool CoreSystems::HasInitialized() { return initialized; }
+
+void CoreSystems::InitializeCoreSystems() {
+    if (initialized) return;
+    initialized = true;
+    Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+    // Managers subscribe to the game-state events here, so this order is the order in which they hear
+    // a change: the gameplay configuration (it resets the modifier on entering calibration, before
+    // anyone reads it), profiles, high scores (both join here when they are built), then the player
+    // manager, band detection and the skeletal points.
+    Gameplay::GameplayConfiguration::Initialize();
+    Player::PlayerManager::Initialize();
+    Calibration::ColorBandDetectionManager::Initialize();
+    BodyTracking::SkeletalPointManager::Initialize();
+
+    // The shared runner lives in the persistent scene, so the routine outlives every scene load.
+    Orvo::CommonToolkit::Sequencing::RoutineRunner::StartRoutine(ScreenTimeoutRoutine());
+    Engine::Log::Info("Core systems initialised");
+}
+
+Engine::Routine CoreSystems::ScreenTimeoutRoutine() {
+    while (true) {
+        Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::SystemSetting);
+        Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
+        co_await Engine::Wait::Seconds(ScreenTimeoutRefreshSeconds);
+    }
+}
+
+}  // namespace Kinetra::Core

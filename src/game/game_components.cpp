@@ -1,0 +1,30 @@
+#include "game/game_components.h"
+
+#include "core/core_components.h"
+#include "engine/reflection.h"
+#include "engine/render/register.h"
+#include "game/core_systems.h"
+#include "toolkit/memory/memory_components.h"
+#include "toolkit/rendering/texture_binding.h"
+#include "toolkit/sequencing/sequencing_components.h"
+#include "toolkit/transformation/relative_placement.h"
+#include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
+#include "tracking/webcam/webcam_texture_data_provider.h"
+#include "ui/ui_components.h"
+
+namespace Kinetra::Core {
+
+void RegisterGameComponents() {
+    Engine::RegisterRenderComponents();
+    Orvo::CommonToolkit::Transformation::RegisterTransformationComponents();
+    Orvo::CommonToolkit::Rendering::RegisterRenderingComponents();
+    Orvo::CommonToolkit::MemoryManagement::RegisterMemoryComponents();
+    Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
+    RegisterCoreComponents();
+    Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
+    WebcamManagement::RegisterWebcamComponents();
+    BodyTracking::RegisterPoseComponents();
+    UI::RegisterUIComponents();
+}
+
+}  // namespace Kinetra::Core

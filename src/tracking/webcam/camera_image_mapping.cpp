@@ -1,0 +1,23 @@
+#include "tracking/webcam/camera_image_mapping.h"
+
+namespace Kinetra::WebcamManagement {
+
+CameraImageMapping::CameraImageMapping(Engine::Rect rect, const Engine::RawImage* image) : rect_(rect) {
+    if (!image) return;
+    // The picture's own answer, so the overlay cannot drift from it.
+    const auto shown = image->ResolveShownRegion();
+    if (shown.region.width <= 0 || shown.region.height <= 0) return;
+    region_ = shown.region;
+    mirrorX_ = shown.mirrorX;
+    mirrorY_ = shown.mirrorY;
+}
+
+glm::vec2 CameraImageMapping::ToLocal(glm::vec2 normalised) const {
+    float across = (normalised.x - region_.x) / region_.width;
+    float down = (normalised.y - region_.y) / region_.height;
+    if (mirrorX_) across = 1.0f - across;
+    if (mirrorY_) down = 1.0f - down;
+    return {rect_.x + across * rect_.width, rect_.y + (1.0f - down) * rect_.height};
+}
+
+}  // namespace Kinetra::WebcamManagement
