@@ -11,7 +11,6 @@
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/gameplay_manager.h"
-#include "gameplay/moves/move_lifecycle_sound.h"
 #include "gameplay/moves/move_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
@@ -115,7 +114,7 @@ void BaseMove<void>::SetLeadInProgress(float progress) {
 void BaseMove<void>::SetMoveState(MoveState state) {
     if (state == moveState) return;
     moveState = state;
-    MoveLifecycleSound::Play(moveRef ? moveRef->type : MoveType::TOUCH, state);
+    MoveLifecycle::OnMoveStateChanged.Raise(moveRef ? moveRef->type : MoveType::TOUCH, state);
 }
 
 void BaseMove<void>::OnUpdate() {

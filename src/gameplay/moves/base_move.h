@@ -28,10 +28,13 @@
 #include "engine/routine.h"
 #include "gameplay/data/move_data.h"
 #include "gameplay/moves/base_move_fwd.h"
-#include "gameplay/moves/move_state.h"
+#include "gameplay/data/move_state.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 
 namespace Kinetra::Gameplay {
+
+// The move has ended and stays so until its object goes.
+constexpr bool HasEnded(MoveState state) { return state == MoveState::COMPLETED || state == MoveState::FAILED; }
 
 template <>
 class BaseMove<void> : public UI::PointTracking::UITrackedPointInteractable {

@@ -26,16 +26,6 @@ void SetLabel(const Engine::Live<Engine::Text>& label, std::string text) {
     if (label && label->text != text) label->text = std::move(text);
 }
 
-const char* KindName(MoveType type) {
-    switch (type) {
-        case MoveType::TOUCH: return "TOUCH";
-        case MoveType::CLAP: return "CLAP";
-        case MoveType::SWIPE: return "SWIPE";
-        case MoveType::POSE: return "POSE";
-    }
-    return "unknown";
-}
-
 }  // namespace
 
 BaseMove<>* MoveOf(const Engine::Node& moveObject) {
@@ -209,11 +199,11 @@ const Engine::Node* MoveManager::TemplateFor(MoveType type) {
     if (found && MoveOf(*found)) return found;
     if (kindsReported_.insert(type).second) {
         if (!name || name->empty())
-            Engine::Log::Error("Move manager: no template for ", KindName(type), " moves; they are left out");
+            Engine::Log::Error("Move manager: no template for ", ToString(type), " moves; they are left out");
         else if (found)
-            Engine::Log::Error("Move manager: template \"", *name, "\" holds no move; ", KindName(type), " moves are left out");
+            Engine::Log::Error("Move manager: template \"", *name, "\" holds no move; ", ToString(type), " moves are left out");
         else
-            Engine::Log::Error("Move manager: template \"", *name, "\" did not load; ", KindName(type), " moves are left out");
+            Engine::Log::Error("Move manager: template \"", *name, "\" did not load; ", ToString(type), " moves are left out");
     }
     return nullptr;
 }
