@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "game/core_systems.h"
 #include "game/game_components.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
     // the start-up scene, or a fixed length.
     const bool headlessOpenEnded = options.headless && !options.frames;
     const bool demo = headlessOpenEnded && screenshots.empty() && options.scene == "Startup";
+    // Every scene, --scene NAME included, runs on the managers and the tracking rig.
+    Kinetra::Core::CoreSystems::PlaceInPersistentScene(world);
     auto load = world.LoadSceneAsync(options.scene);
     long frame = 0;
     long framesOnMenu = 0;

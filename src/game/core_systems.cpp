@@ -4,6 +4,8 @@
 #include "core/game_configuration.h"
 #include "engine/display_sleep.h"
 #include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
 #include "engine/world.h"
 #include "players/player_manager.h"
 #include "toolkit/sequencing/routine_runner.h"
@@ -17,6 +19,18 @@ bool initialized = false;
 void CoreSystems::OnCreate() {
     Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     InitializeCoreSystems();
+}
+
+void CoreSystems::PlaceInPersistentScene(Engine::World& world, const TrackingRig rig) {
+    Engine::Scene& persistent = world.PersistentScene();
+    for (Engine::Node* root : persistent.RootNodes())
+        if (root->GetComponent<CoreSystems>()) return;
+    world.CreateNode("CoreSystems", persistent).AddComponent<CoreSystems>();
+    if (rig == TrackingRig::LeftOut) return;
+    const Engine::Node* placed = world.Template("TrackingRig");
+    // Without the rig the game still runs; the template's loader has said why.
+    if (!placed) return;
+    world.DontDestroyOnLoad(world.Instantiate(*placed));
 }
 
 void CoreSystems::ApplySettings() { Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep); }

@@ -4,12 +4,23 @@
 #include "engine/component.h"
 #include "engine/routine.h"
 
+namespace Engine {
+class World;
+}
+
 namespace Kinetra::Core {
 
 class CoreSystems : public Engine::Component {
 public:
     // Runs once per process; later calls do nothing, since a second run would subscribe every handler twice.
     static void InitializeCoreSystems();
+    // What every scene runs on, placed once per world in its persistent scene before the first scene
+    // loads: this component (the managers) and the tracking rig (assets/templates/TrackingRig.json:
+    // camera texture and frames, pose provider), so menus, calibration, gameplay and the debug views
+    // all have the live camera image and skeletons. Later calls do nothing. Tests of the managers
+    // alone leave the rig out.
+    enum class TrackingRig { Placed, LeftOut };
+    static void PlaceInPersistentScene(Engine::World& world, TrackingRig rig = TrackingRig::Placed);
     static bool HasInitialized();
 
     // Kept public for settings hooks.

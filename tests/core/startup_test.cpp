@@ -84,10 +84,11 @@ TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) 
     std::vector<Engine::SleepTimeout> sets;
     Engine::ScopedSubscription watch(Engine::DisplaySleep::OnSleepTimeoutSet,
                                      [&](Engine::SleepTimeout timeout) { sets.push_back(timeout); });
+    CoreSystems::PlaceInPersistentScene(world, CoreSystems::TrackingRig::LeftOut);
+    EXPECT_TRUE(CoreSystems::HasInitialized());
     world.LoadSceneAsync("Startup");
     StepFrames(1);
     ASSERT_EQ(ActiveSceneName(), "Startup");
-    EXPECT_TRUE(CoreSystems::HasInitialized());
     EXPECT_EQ(Engine::DisplaySleep::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
     // The timeout routine lets the system setting apply for an instant only, once per 5 scaled seconds.
     const auto rounds = [&] { return std::count(sets.begin(), sets.end(), Engine::SleepTimeout::SystemSetting); };
@@ -101,8 +102,10 @@ TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) 
     // The start-up screen moved on to the menu after its real-time delay.
     EXPECT_EQ(ActiveSceneName(), "Menu");
 
-    // A second start-up scene does not initialise again: nothing would be subscribed twice.
+    // Placing again and a second start-up scene do not initialise again: nothing would be
+    // subscribed twice.
     const auto routinesBefore = world.Routines().RunningCount();
+    CoreSystems::PlaceInPersistentScene(world, CoreSystems::TrackingRig::LeftOut);
     world.LoadSceneAsync("Startup");
     StepFrames(1);
     // Only the start-up screen's own delay routine is new.

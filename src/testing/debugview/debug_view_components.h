@@ -1,5 +1,5 @@
-// Registers the debug-view components ("SkeletonOverlay", "GameStateOnStart", and with the pose
-// runtime "TrackingLockstep") with the engine's component registry.
+// Registers the debug-view components ("SkeletonOverlay", "GameStateOnStart") with the engine's
+// component registry.
 #pragma once
 
 namespace Kinetra::Testing::DebugView {

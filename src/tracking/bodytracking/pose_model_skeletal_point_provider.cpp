@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "tracking/bodytracking/pose_skeleton_conversion.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
+#include "tracking/bodytracking/tracking_lockstep.h"
 
 namespace Kinetra::Core::BodyTracking {
 
@@ -158,7 +159,29 @@ void PoseModelSkeletalPointProvider::PublishFinishedPoints() {
     if (finished) {
         ValueUpdated(finished);
         SkeletalPointManager::OnTrackedPointsUpdated.Raise(finished);
+        LogPeopleInView(finished->size());
     }
+}
+
+void PoseModelSkeletalPointProvider::LogPeopleInView(const std::size_t people) {
+    // A count is logged once it held for a few predictions: one dropped detection is no news.
+    constexpr int steadyPredictions = 5;
+    if (people == loggedPeople) {
+        steadyCount = 0;
+        return;
+    }
+    if (people != steadyPeople) {
+        steadyPeople = people;
+        steadyCount = 0;
+    }
+    if (++steadyCount < steadyPredictions) return;
+    if (people > 0 && !skeletonsArrived)
+        Engine::Log::Info("Skeletons arriving: ", people, people == 1 ? " person" : " people", " in view");
+    else
+        Engine::Log::Info("Tracking: ", people, people == 1 ? " person" : " people", " in view");
+    skeletonsArrived = skeletonsArrived || people > 0;
+    loggedPeople = people;
+    steadyCount = 0;
 }
 
 void PoseModelSkeletalPointProvider::StartPrediction(const Engine::SharedCameraFrame& frame) {
@@ -303,7 +326,9 @@ void PoseModelSkeletalPointProvider::StopWorker() {
 }
 
 void RegisterPoseComponents() {
-    Engine::ComponentRegistry::Instance().Register<PoseModelSkeletalPointProvider>("PoseModelSkeletalPointProvider");
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<PoseModelSkeletalPointProvider>("PoseModelSkeletalPointProvider");
+    registry.Register<TrackingLockstep>("TrackingLockstep");
 }
 
 }  // namespace Kinetra::Core::BodyTracking

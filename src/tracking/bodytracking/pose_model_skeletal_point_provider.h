@@ -101,6 +101,7 @@ private:
     void TrackingStep();
     // Publishes a finished prediction not yet published (main thread).
     void PublishFinishedPoints();
+    void LogPeopleInView(std::size_t people);
     void StartPrediction(const Engine::SharedCameraFrame& frame);
     void RequestReadback();
     void OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req);
@@ -143,9 +144,15 @@ private:
     Engine::EventToken startRequestToken = 0;
     Engine::EventToken stopRequestToken = 0;
     Engine::EventToken lateHook = 0;
+
+    // What the log last said about the people in view (none yet: no value).
+    std::size_t loggedPeople = 0;
+    std::size_t steadyPeople = 0;
+    int steadyCount = 0;
+    bool skeletonsArrived = false;
 };
 
-// Registers the provider with the engine's component registry.
+// Registers the provider and its lock-step helper with the engine's component registry.
 void RegisterPoseComponents();
 
 }  // namespace Kinetra::Core::BodyTracking

@@ -46,11 +46,13 @@ bool WebcamTextureManager::GetPermissions() {
         if (!answer.message.empty()) Engine::Log::Warning(answer.message);
         return false;
     }
-    if (!answer.cameraFound) Engine::Log::Warning(answer.message);
+    if (!answer.cameraFound && !CameraTurnedOff()) Engine::Log::Warning(answer.message);
     OnPermissionsSuccess.Raise();
     IsAuthorized = true;
     return true;
 }
+
+bool WebcamTextureManager::CameraTurnedOff() { return Engine::CameraSettings::Source().kind == Engine::CameraSource::Kind::None; }
 
 std::optional<Engine::CameraDevice> WebcamTextureManager::GetDeviceForIndex(int deviceIndex) {
     if (deviceIndex == playersCameraIndex) return Engine::CameraDevice::Find(Engine::CameraSettings::Source(), deviceDirectory);
@@ -61,6 +63,11 @@ std::optional<Engine::CameraDevice> WebcamTextureManager::GetDeviceForIndex(int 
 }
 
 bool WebcamTextureManager::CreateTextureOutput(Output& textureOutput, int deviceIndex, int width, int height) {
+    // --camera none: the players' camera stays off, which is no failure.
+    if (deviceIndex == playersCameraIndex && CameraTurnedOff()) {
+        textureOutput = nullptr;
+        return false;
+    }
     try {
         auto device = GetDeviceForIndex(deviceIndex);
         if (!device) throw Engine::CameraError("no camera was found");

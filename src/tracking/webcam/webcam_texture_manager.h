@@ -43,6 +43,8 @@ public:
     // The status without asking, for the menus.
     static Engine::CameraPermissionStatus PermissionStatus() { return Engine::CameraPermission::Status(); }
 
+    // --camera none: the players' camera is not to be opened at all.
+    static bool CameraTurnedOff();
     static std::optional<Engine::CameraDevice> GetDeviceForIndex(int deviceIndex);
     static bool CreateTextureOutput(Output& textureOutput, int deviceIndex, int width, int height);
     static TextureHandle GetTexture(int deviceIndex, int width, int height);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core_systems.h"
 #include "game/game_components.h"
 #include "core/game_manager.h"
 #include "engine/camera/camera_source.h"
@@ -45,6 +46,7 @@ TEST(TrackingViewScene, ShowsTwoSimulatedPlayersWithTheirBandsLearned) {
     Engine::ScopedSubscription<const Core::BodyTracking::SharedSkeletonArray&, std::span<const std::uint8_t>, int, int> counting(
         Core::BodyTracking::SkeletalPointManager::OnCalibrationDataUpdated,
         [&](const Core::BodyTracking::SharedSkeletonArray&, std::span<const std::uint8_t>, int, int) { ++readBacks; });
+    Core::CoreSystems::PlaceInPersistentScene(world);
     auto load = world.LoadSceneAsync("TrackingView");
     for (int frame = 0; frame < Frames; ++frame) {
         world.Step(1.0 / 60.0);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "camera_test_media.h"
+#include "game/core_systems.h"
 #include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
@@ -130,6 +131,7 @@ TEST_F(CameraRenderTest, CameraViewSceneShowsTheLiveImageFittedAndMirrored) {
     Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("image:" + picture.string()));
     Kinetra::Core::RegisterGameComponents();
 
+    Kinetra::Core::CoreSystems::PlaceInPersistentScene(*world);
     auto load = world->LoadSceneAsync("CameraView");
     for (int frame = 0; frame < 4; ++frame) Frame();
     ASSERT_TRUE(load->isDone && !load->failed) << load->error;

@@ -11,11 +11,11 @@
 #include "engine/object.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::Core::BodyTracking {
 
 class TrackingLockstep : public Engine::Component {
 public:
-    Engine::Live<Core::BodyTracking::PoseModelSkeletalPointProvider> provider;
+    Engine::Live<PoseModelSkeletalPointProvider> provider;
     float maxWaitSeconds = 1.0f;
 
     void OnLateUpdate() override;
@@ -30,4 +30,4 @@ private:
     int waitedFrames_ = 0;
 };
 
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::Core::BodyTracking

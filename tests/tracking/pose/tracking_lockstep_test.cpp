@@ -1,4 +1,4 @@
-#include "testing/debugview/tracking_lockstep.h"
+#include "tracking/bodytracking/tracking_lockstep.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,13 +11,11 @@
 #include "engine/node.h"
 #include "engine/world.h"
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::Core::BodyTracking {
 namespace {
 
-using Core::BodyTracking::PoseModelSkeletalPointProvider;
-
 // Finds nobody, slowly; counts the predictions begun and ended.
-class SlowEstimator final : public Core::BodyTracking::IPoseEstimator {
+class SlowEstimator final : public IPoseEstimator {
 public:
     struct Counts {
         std::atomic<int> begun{0};
@@ -102,4 +100,4 @@ TEST(TrackingLockstep, SteppedRunsWaitForThePredictionRealTimeRunsNever) {
 }
 
 }  // namespace
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::Core::BodyTracking

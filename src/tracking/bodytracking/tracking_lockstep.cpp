@@ -1,4 +1,4 @@
-#include "testing/debugview/tracking_lockstep.h"
+#include "tracking/bodytracking/tracking_lockstep.h"
 
 #include <chrono>
 #include <thread>
@@ -6,7 +6,7 @@
 #include "engine/camera/camera_source.h"
 #include "engine/log.h"
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::Core::BodyTracking {
 
 void TrackingLockstep::OnLateUpdate() {
     if (Engine::CameraSettings::Pacing() != Engine::CameraPacing::Stepped) return;
@@ -25,4 +25,4 @@ void TrackingLockstep::OnLateUpdate() {
     ++waitedFrames_;
 }
 
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::Core::BodyTracking
