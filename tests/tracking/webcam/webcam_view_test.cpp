@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
 #include "engine/paths.h"
 #include "engine/render/raw_image.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 #include "tracking/webcam/camera_texture_sink.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 #include "tracking/webcam/webcam_view.h"
