@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
+#include "core/application_information.h"
+#include "core/build_manifest.h"
+#include "core/game_manager.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "core/version_display.h"
@@ -41,135 +46,203 @@ constexpr long DemoFrameLimit = 60 * 60;
 // A headless run of another scene, with nothing else to stop it, ends after ten seconds of game time.
 constexpr long HeadlessFrameLimit = 600;
 
-}  // namespace
+// Exit statuses: a finished run, a failure while running, a command line that cannot run.
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
 
-int main(int argc, char** argv) {
-    using namespace Kinetra::App;
-    Options options;
-    try {
-        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::invalid_argument& error) {
-        std::cerr << "kinetra: " << error.what() << "\n";
-        return 2;
+// The command line after its checks: everything below can trust it.
+struct CheckedOptions {
+    Kinetra::App::Options options;
+    std::vector<Engine::ScreenshotRequest> screenshots;
+    std::string songGuid;
+};
+
+// "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
+// facts the build does not know are left out rather than shown as placeholders.
+std::string VersionLine() {
+    using Orvo::CommonToolkit::BuildTools::CloudBuildManifest;
+    using Orvo::CommonToolkit::BuildTools::CloudBuildManifestData;
+    const CloudBuildManifestData& manifest = CloudBuildManifest::ManifestData();
+    const auto known = [](const std::string& value) { return !value.empty() && value != CloudBuildManifestData::valueNotLoaded; };
+    std::string line = "Kinetra " + Kinetra::Core::ApplicationInformation::Version();
+    const bool devBuild = !known(manifest.buildNumber) || manifest.buildNumber == "dev build";
+    line += devBuild ? " (dev build)" : " (build " + manifest.buildNumber + ")";
+    if (known(manifest.scmCommitId)) {
+        line += ", commit " + manifest.scmCommitId.substr(0, 7);
+        if (known(manifest.scmBranch)) line += " on " + manifest.scmBranch;
     }
+    if (known(manifest.buildStartTime)) line += ", built " + manifest.buildStartTime;
+    return line + ", " + Kinetra::UI::Utilities::VersionDisplay::OperatingSystemDescription();
+}
+
+std::string SupportedLanguages() {
+    std::string list;
+    for (const auto& [code, properties] : Kinetra::Core::GameManager::PredefinedLanguages())
+        list += (list.empty() ? "" : ", ") + code;
+    return list;
+}
+
+// Everything about the command line that can be wrong is found here, before a window or a sound
+// device opens. Returns the exit status when the process ends here (help, version, a bad option).
+std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) {
+    using namespace Kinetra::App;
+    const auto usageError = [](const std::string& message) {
+        std::cerr << "kinetra: " << message << "\n";
+        return ExitUsage;
+    };
+    try {
+        checked.options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        return usageError(error.what());
+    }
+    const Options& options = checked.options;
     if (options.help) {
         std::cout << UsageText();
-        return 0;
+        return ExitSuccess;
     }
     if (options.version) {
         Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
-        std::cout << "Kinetra " << Kinetra::UI::Utilities::VersionDisplay::CurrentText(false) << "\n";
-        return 0;
+        std::cout << VersionLine() << "\n";
+        return ExitSuccess;
     }
-    std::vector<Engine::ScreenshotRequest> screenshots;
     for (const auto& text : options.screenshots) {
         auto request = Engine::ParseScreenshotRequest(text);
-        if (!request) {
-            std::cerr << "kinetra: --screenshot-at needs FRAME:PATH with FRAME from 1, not '" << text << "'\n";
-            return 2;
-        }
-        screenshots.push_back(*request);
+        if (!request) return usageError("--screenshot-at needs FRAME:PATH with FRAME from 1, not '" + text + "'");
+        checked.screenshots.push_back(*request);
     }
+    if (!options.language.empty() && !Kinetra::Core::GameManager::PredefinedLanguages().contains(options.language))
+        return usageError("--language: no language '" + options.language + "'; the supported codes are " + SupportedLanguages());
     // Schemes count only once registered: before this, "sim:x.json" would read as a device path.
     Kinetra::Testing::Simulation::RegisterSimulatedCamera();
     try {
         Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(options.camera));
     } catch (const std::invalid_argument& error) {
-        std::cerr << "kinetra: --camera: " << error.what() << "\n";
-        return 2;
+        return usageError(std::string("--camera: ") + error.what());
     }
+    if (!options.song.empty()) {
+        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
+        if (!song) return usageError("--song: no shipped song '" + options.song + "'");
+        checked.songGuid = song->guid;
+    }
+    return std::nullopt;
+}
+
+// The running game: world, sound, display and the frame loop's hooks, in the order they must close.
+struct Game {
+    Engine::World world;
+    std::optional<Engine::Audio::AudioSystem> audio;
+    std::unique_ptr<Engine::Display> display;
+    std::optional<Engine::RenderLoop> renderLoop;
+    std::size_t screenshotsLeft = 0;
+    bool screenshotFailed = false;
+    std::string currentScene;
+    bool backToDesktop = false;
+    Engine::ScopedSubscription<const std::filesystem::path&, bool> shots;
+    Engine::ScopedSubscription<Engine::Scene&> watchLoads;
+    Engine::ScopedSubscription<> back;
+};
+
+// Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
+// (no display), with the reason logged.
+std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
+    const Kinetra::App::Options& options = checked.options;
     // Headless runs step a fixed frame time, so a video source gives one frame per step.
     Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
-
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
     std::error_code ignored;
     std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ignored);
     Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
     Engine::Locale::Set(options.language.empty() ? Engine::Locale::FromEnvironment() : options.language);
-
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    Engine::World world;
+    auto game = std::make_unique<Game>();
     if (options.silent) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::optional<Engine::Audio::AudioSystem> audio;
     try {
         // Headless runs mix exactly the frames of each step and open no device, so sound keeps time
         // with the stepped game however fast it runs.
-        audio.emplace(world, options.headless ? Engine::Audio::AudioClock::Stepped : Engine::Audio::AudioClock::Device);
+        game->audio.emplace(game->world, options.headless ? Engine::Audio::AudioClock::Stepped : Engine::Audio::AudioClock::Device);
     } catch (const std::exception& error) {
         Engine::Log::Error("No sound: ", error.what());
     }
-    std::unique_ptr<Engine::Display> display;
     try {
-        display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+        game->display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
     } catch (const std::exception& error) {
         Engine::Log::Error("No display: ", error.what());
-        return 1;
+        return nullptr;
     }
-    Engine::RenderLoop renderLoop(world, *display);
-    std::size_t screenshotsLeft = screenshots.size();
-    bool screenshotFailed = false;
-    for (const auto& request : screenshots) renderLoop.RequestScreenshot(request);
-    Engine::ScopedSubscription shots(renderLoop.ScreenshotTaken, [&](const std::filesystem::path& path, bool saved) {
-        if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
-        else {
-            Engine::Log::Error("Screenshot not saved: ", path.string());
-            screenshotFailed = true;
-        }
-        if (screenshotsLeft > 0) --screenshotsLeft;
-    });
+    Game& running = *game;
+    running.renderLoop.emplace(running.world, *running.display);
+    running.screenshotsLeft = checked.screenshots.size();
+    for (const auto& request : checked.screenshots) running.renderLoop->RequestScreenshot(request);
+    running.shots = {running.renderLoop->ScreenshotTaken, [&running](const std::filesystem::path& path, bool saved) {
+                         if (saved) std::printf("Screenshot saved: %s\n", path.string().c_str());
+                         else {
+                             Engine::Log::Error("Screenshot not saved: ", path.string());
+                             running.screenshotFailed = true;
+                         }
+                         if (running.screenshotsLeft > 0) --running.screenshotsLeft;
+                     }};
 
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     Kinetra::UI::RegisterUIComponents();
-    if (!options.song.empty()) {
-        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
-        if (!song) {
-            std::cerr << "kinetra: --song: no shipped song '" << options.song << "'\n";
-            return 2;
-        }
-        Kinetra::Gameplay::GameplayConfiguration::currentSongID = song->guid;
-    }
-    std::string currentScene;
-    Engine::ScopedSubscription watchLoads(world.SceneLoaded, [&](Engine::Scene& scene) { currentScene = scene.Name(); });
+    if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
+    running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
+    // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.
+    running.back = {Engine::Input::OnBack(), [&running] {
+                        if (running.currentScene == "Menu" || running.currentScene == "Startup") running.backToDesktop = true;
+                        else running.world.LoadSceneAsync("Menu");
+                    }};
     Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
                       Engine::Locale::Current(), ", camera ", options.camera, ", data in ",
                       Engine::Paths::PersistentDataPath().string(), ")");
+    return game;
+}
 
-    // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.
-    bool backToDesktop = false;
-    Engine::ScopedSubscription back(Engine::Input::OnBack(), [&] {
-        if (currentScene == "Menu" || currentScene == "Startup") backToDesktop = true;
-        else world.LoadSceneAsync("Menu");
-    });
+// Why a run ends; Running until it does.
+enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit };
 
-    // What ends a headless run that was given no frame count: its screenshots, the demonstration of
-    // the start-up scene, or a fixed length.
-    const bool headlessOpenEnded = options.headless && !options.frames;
-    const bool demo = headlessOpenEnded && screenshots.empty() && options.scene == "Startup";
-    // Every scene, --scene NAME included, runs on the managers and the tracking rig.
-    Kinetra::Core::CoreSystems::PlaceInPersistentScene(world);
-    auto load = world.LoadSceneAsync(options.scene);
+struct RunState {
     long frame = 0;
     long framesOnMenu = 0;
+    std::shared_ptr<const Engine::SceneLoadOperation> load;
+};
+
+// The one rule for when a run is over, asked after every frame.
+RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState& state) {
+    const Kinetra::App::Options& options = checked.options;
+    if (quitRequested.load()) return RunEnd::Interrupted;
+    if (game.renderLoop->QuitRequested()) return RunEnd::WindowClosed;
+    if (game.backToDesktop) return RunEnd::BackToDesktop;
+    if (state.load && state.load->failed) return RunEnd::SceneFailed;
+    if (options.frames) return state.frame >= *options.frames ? RunEnd::FrameCount : RunEnd::Running;
+    // A windowed run without a frame count plays until the player leaves.
+    if (!options.headless) return RunEnd::Running;
+    // What ends a headless run that was given no frame count: the demonstration of the start-up scene,
+    // its screenshots, or a fixed length.
+    if (checked.screenshots.empty() && options.scene == "Startup")
+        return state.framesOnMenu >= DemoFramesOnMenu || state.frame >= DemoFrameLimit ? RunEnd::DemoDone : RunEnd::Running;
+    if (!checked.screenshots.empty()) return game.screenshotsLeft == 0 ? RunEnd::ScreenshotsTaken : RunEnd::Running;
+    return state.frame >= HeadlessFrameLimit ? RunEnd::TimeLimit : RunEnd::Running;
+}
+
+int Run(const CheckedOptions& checked, Game& game) {
+    const Kinetra::App::Options& options = checked.options;
+    RunState state;
+    // Every scene, --scene NAME included, runs on the managers and the tracking rig.
+    Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
+    state.load = game.world.LoadSceneAsync(options.scene);
+    RunEnd end = RunEnd::Running;
     auto next = std::chrono::steady_clock::now();
-    while (!quitRequested.load() && !renderLoop.QuitRequested() && !backToDesktop) {
-        if (options.frames && frame >= *options.frames) break;
-        world.Step(FrameSeconds);
-        ++frame;
-        if (load && load->failed) {
-            Engine::Log::Error("Could not load scene '", options.scene, "': ", load->error);
-            return 1;
-        }
-        if (demo) {
-            if (currentScene == "Menu") ++framesOnMenu;
-            if (framesOnMenu >= DemoFramesOnMenu || frame >= DemoFrameLimit) break;
-        } else if (headlessOpenEnded) {
-            if (!screenshots.empty() ? screenshotsLeft == 0 : frame >= HeadlessFrameLimit) break;
-        }
-        if (!options.headless) {
+    while (end == RunEnd::Running) {
+        game.world.Step(FrameSeconds);
+        ++state.frame;
+        if (game.currentScene == "Menu") ++state.framesOnMenu;
+        end = EndOfRun(checked, game, state);
+        if (end == RunEnd::Running && !options.headless) {
             // Vsync paces a real display; this keeps 60 frames per second where it does not.
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(FrameSeconds));
             const auto now = std::chrono::steady_clock::now();
@@ -178,14 +251,35 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (demo) {
-        const bool reached = framesOnMenu >= DemoFramesOnMenu;
+    int status = ExitSuccess;
+    switch (end) {
+    case RunEnd::SceneFailed:
+        Engine::Log::Error("Could not load scene '", options.scene, "': ", state.load->error);
+        return ExitFailure;
+    case RunEnd::DemoDone: {
+        const bool reached = state.framesOnMenu >= DemoFramesOnMenu;
         std::printf("Demo finished: start-up %s \"Menu\" in %ld frames (%.2f s of game time)\n",
-                    reached ? "reached" : "did not reach", frame, world.Time().time);
-        if (!reached) return 1;
-    } else if (headlessOpenEnded && screenshots.empty()) {
-        std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), frame);
+                    reached ? "reached" : "did not reach", state.frame, game.world.Time().time);
+        if (!reached) status = ExitFailure;
+        break;
     }
-    Engine::Log::Info("Kinetra stopped after ", frame, " frames", quitRequested.load() ? " (interrupted)" : "");
-    return screenshotFailed ? 1 : 0;
+    case RunEnd::TimeLimit:
+        std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), state.frame);
+        break;
+    default:
+        break;
+    }
+    Engine::Log::Info("Kinetra stopped after ", state.frame, " frames", end == RunEnd::Interrupted ? " (interrupted)" : "");
+    // A screenshot that was asked for and not saved fails the run.
+    return game.screenshotFailed ? ExitFailure : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckedOptions checked;
+    if (const std::optional<int> status = CheckOptions(argc, argv, checked)) return *status;
+    const std::unique_ptr<Game> game = SetUp(checked);
+    if (!game) return ExitFailure;
+    return Run(checked, *game);
 }

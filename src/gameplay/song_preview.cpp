@@ -30,7 +30,26 @@ std::string MinutesAndSeconds(int seconds) {
     return text;
 }
 
+using Data::GlobalGameInstructionEventNames;
+
+// The call-outs of the instructions a player sees; every other instruction shows nothing.
+struct CallOutText {
+    std::string_view instruction;
+    std::string_view text;
+};
+constexpr CallOutText CallOuts[] = {
+    {GlobalGameInstructionEventNames::StartSwitchSides, "Switch sides!"},
+    {GlobalGameInstructionEventNames::StartCashGrab, "Cash grab!"},
+    {GlobalGameInstructionEventNames::StartTwisted, "Twisted!"},
+};
+
 }  // namespace
+
+std::string_view SongPreview::CallOut(std::string_view instruction) {
+    for (const CallOutText& callOut : CallOuts)
+        if (callOut.instruction == instruction) return callOut.text;
+    return {};
+}
 
 const SongData* SongPreview::ChooseSong(const SongDataCollection& songs, std::string_view songID) {
     if (songID.empty()) return songs.songList.empty() ? nullptr : songs.songList.front().get();
@@ -76,9 +95,19 @@ void SongPreview::Start(Engine::Audio::MusicEventPlayer& player, const SongData&
                                                         SetText(sectionLabel, section_);
                                                     }));
     handlers_.push_back(player.RegisterHandler(instructionTrack, [this](const auto& event) {
-        instruction_ = event.Text();
+        // Recording controls and the end of play are the game's business: they leave the call-out.
+        const std::string_view instruction = event.Text();
+        const bool endsPhase = instruction.starts_with("End_") && instruction != GlobalGameInstructionEventNames::EndGameplay;
+        const std::string_view callOut = CallOut(instruction);
+        if (callOut.empty() && !endsPhase) return;
+        instruction_ = callOut;
         SetText(instructionLabel, instruction_);
     }));
+    // A preview point past the end (or before the start) previews from the start.
+    const double length = player.LengthSeconds();
+    const double start = song.previewStartSeconds >= 0 && (length <= 0 || song.previewStartSeconds < length) ? song.previewStartSeconds : 0.0;
+    startSample_ = static_cast<std::int64_t>(start * player.SampleRate());
+    player.Seek(startSample_);
     player.Play();
     playing_ = true;
     Engine::Log::Info("Previewing \"", song.displayName, "\" (", song.folder.filename().string(), ")");
@@ -101,6 +130,17 @@ void SongPreview::OnUpdate() {
     }
     ShowPulse(pulse);
     ShowProgress();
+    // The player stops at the end of the song; the preview goes round.
+    if (!player_->IsPlaying()) StartAgain();
+}
+
+void SongPreview::StartAgain() {
+    player_->Seek(startSample_);
+    player_->Play();
+    lastBeatSample_ = -1;
+    instruction_.clear();
+    SetText(instructionLabel, instruction_);
+    ++loops_;
 }
 
 void SongPreview::ShowPulse(float pulse) {

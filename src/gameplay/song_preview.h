@@ -1,7 +1,9 @@
 // The song preview screen: plays one song through the music event-track player and shows what its
 // choreography says while it plays: an image that pulses on every "BeatPulse" event, the current
-// "SongSections" name, the latest game instruction, the song's name and artist and its progress.
-// It listens only; no moves, scores or players are involved.
+// "SongSections" name, the player-facing call-out of the latest game instruction ("Switch sides!"; the
+// internal ones, such as the recording controls, show nothing), the song's name and artist and its
+// progress. It starts at the song's preview point and starts there again when the song ends. It
+// listens only; no moves, scores or players are involved.
 //
 // The song is GameplayConfiguration::currentSongID (a guid or a song folder's name), or the first
 // shipped song when that is empty. The player is the audio system's, unless a test hands in its own.
@@ -36,7 +38,7 @@ public:
     Engine::Live<Engine::Text> titleLabel;      // the song's display name
     Engine::Live<Engine::Text> artistLabel;
     Engine::Live<Engine::Text> sectionLabel;    // the current section
-    Engine::Live<Engine::Text> instructionLabel;  // the latest instruction
+    Engine::Live<Engine::Text> instructionLabel;  // the latest instruction's call-out
     Engine::Live<Engine::Image> progressBar;    // a filled image: sample time over the song's length
     Engine::Live<Engine::Text> timeLabel;       // "0:32 / 1:37"
 
@@ -48,6 +50,9 @@ public:
     // The song the configuration chooses from a collection: by guid or folder name, the first song
     // for an empty id; null when there is none.
     static const SongData* ChooseSong(const SongDataCollection& songs, std::string_view songID);
+    // What a player is shown for a game instruction ("Start_Twisted" -> "Twisted!"); empty for the
+    // end of a phase and for instructions meant for the game alone (recording, end of play).
+    static std::string_view CallOut(std::string_view instruction);
 
     // Before the first frame: plays on this player instead of the audio system's.
     void UsePlayer(Engine::Audio::MusicEventPlayer& player) {
@@ -63,8 +68,11 @@ public:
     // 1 at rest, pulseScale on the beat.
     float CurrentPulse() const { return currentPulse_; }
     const std::string& CurrentSection() const { return section_; }
+    // The latest instruction's call-out.
     const std::string& CurrentInstruction() const { return instruction_; }
     float Progress() const { return progress_; }
+    // Times the song ended and started again from its preview point.
+    int Loops() const { return loops_; }
 
     void OnStart() override;
     void OnUpdate() override;
@@ -90,12 +98,15 @@ private:
     void ShowProblem(const std::string& text);
     void ShowPulse(float pulse);
     void ShowProgress();
+    void StartAgain();
 
     Engine::Audio::MusicEventPlayer* player_ = nullptr;
     bool injectedPlayer_ = false;  // the caller keeps it alive past this component
     const SongData* song_ = nullptr;
     std::vector<Engine::Audio::EventHandlerToken> handlers_;
     bool playing_ = false;
+    std::int64_t startSample_ = 0;  // the song's preview point
+    int loops_ = 0;
 
     std::int64_t lastBeatSample_ = -1;
     int beatCount_ = 0;

@@ -76,7 +76,12 @@ protected:
             std::vector<EventTrack>{
                 EventTrack("BeatPulse", beats),
                 EventTrack("SongSections", {{0, 47999, "Intro"}, {48000, 95999, "Verse"}, {96000, SongSamples - 1, "Chorus"}}),
-                EventTrack("GameInstructions", {{30000, 30000, "Start_CashGrab"}, {70000, 70000, "End_CashGrab"}}),
+                EventTrack("GameInstructions", {{10000, 10000, "Start_Recording"},
+                                                {30000, 30000, "Start_CashGrab"},
+                                                {50000, 50000, "Pause_Recording"},
+                                                {70000, 70000, "End_CashGrab"},
+                                                {90000, 90000, "Start_Twisted"},
+                                                {130000, 130000, "End_Gameplay"}}),
                 EventTrack("GameInstructions_HandsOnly", {{20000, 20000, "Start_Twisted"}}),
             },
             Rate, folder_.Path() / "song.wav");
@@ -145,8 +150,10 @@ TEST_F(SongPreviewTest, PulsesOnEachBeatAndRestsBetweenBeats) {
     std::int64_t previous = player_.SampleTime();
     int onBeatFrames = 0;
     int restFrames = 0;
-    while (player_.IsPlaying()) {
+    while (true) {
         Frame();
+        // The frame that heard the end started the song again.
+        if (preview.Loops() > 0) break;
         const std::int64_t now = player_.SampleTime();
         const std::int64_t beatsSoFar = BeatsUpTo(now);
         ASSERT_EQ(preview.BeatCount(), beatsSoFar) << "at sample " << now;
@@ -179,8 +186,9 @@ TEST_F(SongPreviewTest, ShowsSectionsInstructionsAndProgressInOrder) {
     std::vector<std::string> instructions;
     float lastProgress = 0;
     Frame();
-    while (player_.IsPlaying()) {
+    while (true) {
         Frame();
+        if (preview.Loops() > 0) break;
         if (sections.empty() || sections.back() != section_->text) sections.push_back(section_->text);
         if (instructions.empty() || instructions.back() != instruction_->text) instructions.push_back(instruction_->text);
         EXPECT_EQ(section_->text, preview.CurrentSection());
@@ -193,8 +201,10 @@ TEST_F(SongPreviewTest, ShowsSectionsInstructionsAndProgressInOrder) {
         }
     }
     EXPECT_EQ(sections, (std::vector<std::string>{"Intro", "Verse", "Chorus"}));
-    // The hands-only track is not the one shown.
-    EXPECT_EQ(instructions, (std::vector<std::string>{"", "Start_CashGrab", "End_CashGrab"}));
+    // Only call-outs reach the screen: an ended phase clears it, recording and the end of play leave
+    // it; the hands-only track is not the one shown.
+    EXPECT_EQ(instructions, (std::vector<std::string>{"", "Cash grab!", "", "Twisted!"}));
+    // The last frame of the song shows it complete before it goes round.
     EXPECT_FLOAT_EQ(progress_->fillAmount, 1.0f);
     EXPECT_EQ(time_->text, "0:03 / 0:03");
 }
@@ -208,6 +218,50 @@ TEST_F(SongPreviewTest, ASeekLandsInTheRightSectionAtOnce) {
     EXPECT_EQ(section_->text, "Chorus");
     // A seek fires nothing by itself: the instructions passed over are not shown.
     EXPECT_EQ(instruction_->text, "");
+}
+
+TEST_F(SongPreviewTest, StartsAtThePreviewPointAndGoesRoundToIt) {
+    const struct {
+        const char* name;
+        double previewStartSeconds;
+        std::int64_t expectedStart;
+    } cases[] = {
+        {"from the preview point", 1.5, 72000},
+        {"a point past the end previews from the start", 5.0, 0},
+        {"a negative point previews from the start", -1.0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        song_.previewStartSeconds = row.previewStartSeconds;
+        SongPreview& preview = MakePreview();
+        preview.UseSong(song_);
+        Frame();
+        Frame();
+        ASSERT_TRUE(player_.IsPlaying());
+        EXPECT_GE(player_.SampleTime(), row.expectedStart);
+        EXPECT_LT(player_.SampleTime(), row.expectedStart + 2 * FrameStep);
+        EXPECT_EQ(section_->text, row.expectedStart == 0 ? "Intro" : "Verse");
+        int frames = 0;
+        while (preview.Loops() == 0 && frames++ < 10 * 60) Frame();
+        ASSERT_EQ(preview.Loops(), 1);
+        EXPECT_EQ(player_.SampleTime(), row.expectedStart) << "back at the preview point";
+        const int beatsBefore = preview.BeatCount();
+        for (int frame = 0; frame < 45; ++frame) Frame();
+        EXPECT_TRUE(player_.IsPlaying());
+        EXPECT_GT(preview.BeatCount(), beatsBefore) << "the beats go on after the loop";
+        world_.DestroyImmediate(preview.GetNode());
+    }
+}
+
+TEST(SongPreviewCallOut, ShowsPlayersTheirPhasesAndNothingInternal) {
+    const struct {
+        const char* instruction;
+        const char* expected;
+    } cases[] = {
+        {"Start_SwitchSides", "Switch sides!"}, {"Start_CashGrab", "Cash grab!"}, {"Start_Twisted", "Twisted!"},
+        {"End_Twisted", ""},  {"Start_Recording", ""}, {"Pause_Recording", ""}, {"End_Gameplay", ""}, {"Unknown", ""},
+    };
+    for (const auto& row : cases) EXPECT_EQ(SongPreview::CallOut(row.instruction), row.expected) << row.instruction;
 }
 
 TEST_F(SongPreviewTest, LeavingTheScreenPausesTheMusicAndDropsItsHandlers) {

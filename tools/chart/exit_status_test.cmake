@@ -36,6 +36,8 @@ endforeach()
 
 # A songs folder stands for every song it lists.
 expect_status(0 lint "${SHIPPED}")
-if(NOT last_output STREQUAL "")
+file(GLOB shipped_songs LIST_DIRECTORIES true "${SHIPPED}/*/song.json")
+list(LENGTH shipped_songs shipped_count)
+if(NOT last_output STREQUAL "${shipped_count} songs, 0 problems\n")
   message(FATAL_ERROR "kinetra-chart lint on the shipped songs printed\n${last_output}")
 endif()

@@ -3,7 +3,8 @@
 //   kinetra-chart lint SONGDIR...
 //
 // A SONGDIR is a song's folder (with song.json), or a songs folder (with songs.json), whose
-// listed songs are each linted. Prints one line per problem on stdout. Exit status: 0 when every
+// listed songs are each linted. Prints one line per problem on stdout, then what was checked
+// ("3 songs, 0 problems"; on stderr when there are problems). Exit status: 0 when every
 // song is clean, 1 when any problem was found, 2 for a usage error.
 #include <filesystem>
 #include <iostream>
@@ -93,10 +94,15 @@ int main(int argumentCount, char** arguments) {
     }
     std::cout.flush();
     Engine::Log::SetStderrEnabled(true);
+    // What was checked, also when all is well: "3 songs, 0 problems".
+    const auto plural = [](std::size_t count, const char* noun) {
+        return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    };
+    const std::string summary = plural(songs.size(), "song") + ", " + plural(problemCount, "problem");
     if (problemCount > 0) {
-        std::cerr << "kinetra-chart: " << problemCount << " problem" << (problemCount == 1 ? "" : "s") << " in " << songs.size()
-                  << " song" << (songs.size() == 1 ? "" : "s") << "\n";
+        std::cerr << "kinetra-chart: " << summary << "\n";
         return ProblemsFound;
     }
+    std::cout << summary << "\n";
     return Clean;
 }

@@ -122,6 +122,14 @@ private:
 
 int main(int argc, char** argv) {
     Engine::Log::SetStderrLevel(Engine::LogLevel::Warning);
+    // Asking for the usage is not a mistake: it goes to stdout with success.
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+    }
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::cerr << Usage;

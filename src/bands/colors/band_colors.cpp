@@ -42,6 +42,17 @@ void LogInvalidIndex(int colorIndex, TableKind kind, std::size_t handCount, std:
                        interface ? "Feet UI Colors (" : "Feet Colors (", footCount, ")");
 }
 
+// Hands come first in the combined range, then feet.
+BandColors::Color FromCombinedIndex(const BandColors::ColorTable& hands, const BandColors::ColorTable& feet, int colorIndex,
+                                    TableKind kind) {
+    if (colorIndex < 0 || colorIndex >= BandColors::CombinedLength) {
+        LogInvalidIndex(colorIndex, kind, hands.size(), feet.size());
+        return BandColors::InvalidColor;
+    }
+    const auto index = static_cast<std::size_t>(colorIndex);
+    return index < hands.size() ? hands[index] : feet[index - hands.size()];
+}
+
 }  // namespace
 
 BandColors::BandColors() {
@@ -135,36 +146,15 @@ BandColors::Color BandColors::GetLightAdjustedColor(BandLimb limb, int colorInde
 }
 
 BandColors::Color BandColors::GetColorFromCombinedIndex(int colorIndex) const {
-    const auto& hands = Hands();
-    const auto& feet = Feet();
-    if (colorIndex < 0 || colorIndex >= CombinedLength) {
-        LogInvalidIndex(colorIndex, TableKind::Reference, hands.size(), feet.size());
-        return InvalidColor;
-    }
-    const auto index = static_cast<std::size_t>(colorIndex);
-    return index < hands.size() ? hands[index] : feet[index - hands.size()];
+    return FromCombinedIndex(Hands(), Feet(), colorIndex, TableKind::Reference);
 }
 
 BandColors::Color BandColors::GetUIColorFromCombinedIndex(int colorIndex) const {
-    const auto& hands = HandUIColors();
-    const auto& feet = FootUIColors();
-    if (colorIndex < 0 || colorIndex >= CombinedLength) {
-        LogInvalidIndex(colorIndex, TableKind::Interface, hands.size(), feet.size());
-        return InvalidColor;
-    }
-    const auto index = static_cast<std::size_t>(colorIndex);
-    return index < hands.size() ? hands[index] : feet[index - hands.size()];
+    return FromCombinedIndex(HandUIColors(), FootUIColors(), colorIndex, TableKind::Interface);
 }
 
 BandColors::Color BandColors::GetUIHDRColorFromCombinedIndex(int colorIndex) const {
-    const auto& hands = HandUIColorsHDR();
-    const auto& feet = FootUIColorsHDR();
-    if (colorIndex < 0 || colorIndex >= CombinedLength) {
-        LogInvalidIndex(colorIndex, TableKind::Interface, hands.size(), feet.size());
-        return InvalidColor;
-    }
-    const auto index = static_cast<std::size_t>(colorIndex);
-    return index < hands.size() ? hands[index] : feet[index - hands.size()];
+    return FromCombinedIndex(HandUIColorsHDR(), FootUIColorsHDR(), colorIndex, TableKind::Interface);
 }
 
 }  // namespace Kinetra::Core::Colors

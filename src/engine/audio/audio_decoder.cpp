@@ -3,59 +3,41 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include "engine/audio/audio_error.h"
+#include "engine/ffmpeg/ffmpeg_decoding.h"
 
 namespace Engine::Audio {
-namespace {
 
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
+using Ffmpeg::ErrorText;
 
 struct AudioDecoder::State {
     std::filesystem::path file;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
+    std::optional<Ffmpeg::DecodingStream> stream;
+    AVCodecContext* codec = nullptr;  // the stream's
     SwrContext* resampler = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    int streamIndex = -1;
     AVRational timeBase{1, 1};
 
     // Converted frames not yet handed out, interleaved.
     std::vector<float> pending;
     std::size_t pendingOffset = 0;
 
-    bool inputEnded = false;      // the demuxer has no more packets; the decoder was flushed
     bool decoderEnded = false;    // the decoder has given its last frame
     bool resamplerFlushed = false;
 
     // After a seek: converted frames before this position are dropped.
     FrameCount seekTarget = -1;
 
-    ~State() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        swr_free(&resampler);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-    }
+    ~State() { swr_free(&resampler); }
 
     [[noreturn]] void Fail(const std::string& reason) const { throw AudioError(file, reason); }
 
@@ -103,40 +85,28 @@ struct AudioDecoder::State {
     // Refills `pending`; false at the end of the file.
     bool DecodeMore() {
         while (true) {
-            const int received = avcodec_receive_frame(codec, frame);
-            if (received == 0) {
+            Ffmpeg::DecodingStream::Next next = Ffmpeg::DecodingStream::Next::End;
+            try {
+                next = stream->DecodeNext();
+            } catch (const Ffmpeg::FfmpegError& error) {
+                Fail(error.what());
+            }
+            if (next == Ffmpeg::DecodingStream::Next::Frame) {
+                AVFrame* frame = &stream->Decoded();
                 Convert(frame);
                 DropBeforeSeekTarget(frame);
                 av_frame_unref(frame);
                 if (pendingOffset < pending.size()) return true;
                 continue;
             }
-            if (received == AVERROR_EOF) {
-                decoderEnded = true;
-                if (!resamplerFlushed) {
-                    resamplerFlushed = true;
-                    Convert(nullptr);
-                    if (seekTarget >= 0) pendingOffset = pending.size();
-                    if (pendingOffset < pending.size()) return true;
-                }
-                return false;
+            decoderEnded = true;
+            if (!resamplerFlushed) {
+                resamplerFlushed = true;
+                Convert(nullptr);
+                if (seekTarget >= 0) pendingOffset = pending.size();
+                if (pendingOffset < pending.size()) return true;
             }
-            if (received != AVERROR(EAGAIN)) Fail("decoding failed (" + ErrorText(received) + ")");
-            if (inputEnded) return false;
-            const int read = av_read_frame(format, packet);
-            if (read == AVERROR_EOF) {
-                inputEnded = true;
-                avcodec_send_packet(codec, nullptr);
-                continue;
-            }
-            if (read < 0) Fail("reading failed (" + ErrorText(read) + ")");
-            if (packet->stream_index == streamIndex) {
-                const int sent = avcodec_send_packet(codec, packet);
-                // A damaged packet is skipped; decoding resumes at the next one.
-                if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN))
-                    Fail("decoding failed (" + ErrorText(sent) + ")");
-            }
-            av_packet_unref(packet);
+            return false;
         }
     }
 };
@@ -146,28 +116,19 @@ AudioDecoder::AudioDecoder(const std::filesystem::path& file) : state_(std::make
     state.file = file;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) state.Fail("file not found");
-    // FFmpeg's notices (timestamps of discarded samples and the like) are noise; errors reach us as results.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-    int result = avformat_open_input(&state.format, file.string().c_str(), nullptr, nullptr);
+    Ffmpeg::QuietLogs();
+    AVFormatContext* format = nullptr;
+    const int result = avformat_open_input(&format, file.string().c_str(), nullptr, nullptr);
     if (result < 0) state.Fail("cannot open (" + ErrorText(result) + ")");
-    result = avformat_find_stream_info(state.format, nullptr);
-    if (result < 0) state.Fail("cannot read stream information (" + ErrorText(result) + ")");
-    const AVCodec* decoder = nullptr;
-    state.streamIndex = av_find_best_stream(state.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (state.streamIndex < 0 || !decoder) state.Fail("no decodable audio stream");
-    const AVStream* stream = state.format->streams[state.streamIndex];
-    state.timeBase = stream->time_base;
-    state.codec = avcodec_alloc_context3(decoder);
-    if (!state.codec) state.Fail("out of memory");
-    result = avcodec_parameters_to_context(state.codec, stream->codecpar);
-    if (result >= 0) result = avcodec_open2(state.codec, decoder, nullptr);
-    if (result < 0) state.Fail("cannot open the decoder (" + ErrorText(result) + ")");
+    try {
+        state.stream.emplace(Ffmpeg::FormatHandle(format), AVMEDIA_TYPE_AUDIO);
+    } catch (const Ffmpeg::FfmpegError& failure) {
+        state.Fail(failure.what());
+    }
+    state.codec = &state.stream->Codec();
+    state.timeBase = state.stream->Stream().time_base;
     if (state.codec->sample_rate <= 0) state.Fail("no sample rate");
     state.OpenResampler();
-    state.packet = av_packet_alloc();
-    state.frame = av_frame_alloc();
-    if (!state.packet || !state.frame) state.Fail("out of memory");
 }
 
 AudioDecoder::~AudioDecoder() = default;
@@ -190,13 +151,10 @@ void AudioDecoder::SeekToFrame(FrameCount frame) {
     State& state = *state_;
     frame = std::max<FrameCount>(frame, 0);
     const std::int64_t timestamp = av_rescale_q(frame, AVRational{1, SampleRate}, state.timeBase);
-    const int result = av_seek_frame(state.format, state.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
-    if (result < 0) state.Fail("seeking failed (" + ErrorText(result) + ")");
-    avcodec_flush_buffers(state.codec);
+    if (!state.stream->SeekTo(timestamp)) state.Fail("seeking failed");
     state.OpenResampler();
     state.pending.clear();
     state.pendingOffset = 0;
-    state.inputEnded = false;
     state.decoderEnded = false;
     state.resamplerFlushed = false;
     state.seekTarget = frame;
@@ -204,11 +162,12 @@ void AudioDecoder::SeekToFrame(FrameCount frame) {
 
 FrameCount AudioDecoder::DurationFrames() const {
     const State& state = *state_;
-    const AVStream* stream = state.format->streams[state.streamIndex];
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, SampleRate});
-    if (state.format->duration != AV_NOPTS_VALUE && state.format->duration > 0)
-        return av_rescale_q(state.format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, SampleRate});
+    const AVStream& stream = state.stream->Stream();
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        return av_rescale_q(stream.duration, stream.time_base, AVRational{1, SampleRate});
+    const AVFormatContext& format = state.stream->Format();
+    if (format.duration != AV_NOPTS_VALUE && format.duration > 0)
+        return av_rescale_q(format.duration, AVRational{1, AV_TIME_BASE}, AVRational{1, SampleRate});
     return 0;
 }
 
