@@ -117,6 +117,26 @@ TEST_F(CameraRenderTest, SinkUploadsEveryCameraImageAndBlanksWhenTheCameraStops)
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), Color::Black()));
 }
 
+TEST_F(CameraRenderTest, AMirroringSinkMirrorsTheTextureOnlyAndItDrawsUnflipped) {
+    auto camera = std::make_shared<Engine::CameraTexture>();
+    const auto frame = TwoColourFrame(4, 2, red, blue, 1);
+    camera->Publish(frame);
+    CameraTextureSink sink(camera, Engine::TextureMirror::Horizontal);
+    const auto texture = sink.Texture();
+    EXPECT_TRUE(texture->IsMirroredX());
+    EXPECT_TRUE(ColorNear(texture->Pixels().At(0, 0), blue)) << "the texture holds the mirror image";
+    EXPECT_TRUE(ColorNear(texture->Pixels().At(3, 1), red));
+    EXPECT_EQ(sink.Frame(), frame) << "the camera frame itself stays as captured";
+    EXPECT_EQ(frame->pixels[0], 255);
+    EXPECT_EQ(frame->pixels[2], 0);
+
+    Engine::RawImage& image = AddFullScreenImage();
+    image.SetTexture(texture);
+    Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), blue)) << "shown as in a mirror without a flip";
+    EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 180, 50), red));
+}
+
 TEST_F(CameraRenderTest, CameraViewSceneShowsTheLiveImageFittedAndMirrored) {
     // A 160 x 120 still, red left and blue right, shown on a 200 x 100 screen: 133 x 100 in the middle.
     const auto picture = folder / "picture.png";
