@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "engine/camera/camera_source.h"
 #include "engine/camera/camera_texture.h"
 #include "engine/paths.h"
 #include "engine/render/raw_image.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 #include "tracking/webcam/camera_texture_sink.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 #include "tracking/webcam/webcam_view.h"
@@ -115,6 +115,26 @@ TEST_F(CameraRenderTest, SinkUploadsEveryCameraImageAndBlanksWhenTheCameraStops)
     camera->Publish(TwoColourFrame(4, 2, blue, blue, 4));
     Frame();
     EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), Color::Black()));
+}
+
+TEST_F(CameraRenderTest, AMirroringSinkMirrorsTheTextureOnlyAndItDrawsUnflipped) {
+    auto camera = std::make_shared<Engine::CameraTexture>();
+    const auto frame = TwoColourFrame(4, 2, red, blue, 1);
+    camera->Publish(frame);
+    CameraTextureSink sink(camera, Engine::TextureMirror::Horizontal);
+    const auto texture = sink.Texture();
+    EXPECT_TRUE(texture->IsMirroredX());
+    EXPECT_TRUE(ColorNear(texture->Pixels().At(0, 0), blue)) << "the texture holds the mirror image";
+    EXPECT_TRUE(ColorNear(texture->Pixels().At(3, 1), red));
+    EXPECT_EQ(sink.Frame(), frame) << "the camera frame itself stays as captured";
+    EXPECT_EQ(frame->pixels[0], 255);
+    EXPECT_EQ(frame->pixels[2], 0);
+
+    Engine::RawImage& image = AddFullScreenImage();
+    image.SetTexture(texture);
+    Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 20, 50), blue)) << "shown as in a mirror without a flip";
+    EXPECT_TRUE(ColorNear(PixelAt(lastFrame, 180, 50), red));
 }
 
 TEST_F(CameraRenderTest, CameraViewSceneShowsTheLiveImageFittedAndMirrored) {

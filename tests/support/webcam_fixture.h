@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "engine/camera/camera_source.h"
 #include "engine/log.h"
 #include "engine/world.h"

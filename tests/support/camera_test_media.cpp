@@ -1,4 +1,4 @@
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 
 #include <cstdlib>
 #include <fstream>

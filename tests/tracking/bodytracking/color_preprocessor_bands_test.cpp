@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "bands/band_image.h"
+#include "support/band_image.h"
 #include "bands/colors/color_band_finder.h"
 #include "tracking/bodytracking/color_preprocessor.h"
 
@@ -20,8 +20,8 @@ namespace Bands = Kinetra::Testing::Bands;
 
 constexpr int Width = 640;
 constexpr int Height = 480;
-constexpr std::array<int, 4> Player0Bands{0, 1, 4, 5};
-constexpr std::array<int, 4> Player1Bands{2, 3, 6, 7};
+using Bands::Player0Bands;
+using Bands::Player1Bands;
 
 // Light colour as a camera without white balance sees it.
 struct Light {

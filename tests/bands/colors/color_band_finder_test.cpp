@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "bands/band_image.h"
-#include "bands/band_separation.h"
+#include "support/band_image.h"
+#include "support/band_separation.h"
 #include "bands/colors/color_band_finder.h"
 #include "engine/log.h"
 
@@ -20,8 +20,8 @@ namespace Bands = Kinetra::Testing::Bands;
 
 constexpr int Width = 640;
 constexpr int Height = 480;
-constexpr std::array<int, 4> Player0Bands{0, 1, 4, 5};  // Red, Yellow, Pink, Purple
-constexpr std::array<int, 4> Player1Bands{2, 3, 6, 7};  // LightGreen, DarkBlue, DarkGreen, LightBlue
+using Bands::Player0Bands;
+using Bands::Player1Bands;
 
 class BlockList : public IBlockedColors {
 public:

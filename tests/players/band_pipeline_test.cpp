@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "bands/band_image.h"
+#include "support/band_image.h"
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
@@ -33,8 +33,8 @@ TEST(BandPipeline, TwoPlayersAreCalibratedFromCameraImages) {
     GameManager::SetGameState(GameManager::GameState::Calibration);
 
     // Shown mirrored, player 1 stands on the image's right (the players' left) but comes second in the array.
-    const std::vector<Bands::PaintedPerson> people{{Bands::StandingSkeleton(0.28f), {2, 3, 6, 7}},
-                                                   {Bands::StandingSkeleton(0.72f), {0, 1, 4, 5}}};
+    const std::vector<Bands::PaintedPerson> people{{Bands::StandingSkeleton(0.28f), Bands::Player1Bands},
+                                                   {Bands::StandingSkeleton(0.72f), Bands::Player0Bands}};
     Bands::BandImage image(640, 480);
     image.Paint(people, {0.8f, 3.0f, 9});
     const auto skeletons = std::make_shared<const SkeletonArray>(SkeletonArray{people[0].skeleton, people[1].skeleton});

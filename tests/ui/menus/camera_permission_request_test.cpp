@@ -13,7 +13,7 @@
 #include "engine/paths.h"
 #include "gameplay/tutorial/tutorial_controller.h"
 #include "ui/menus/camera_permission_request.h"
-#include "webcam_fixture.h"
+#include "support/webcam_fixture.h"
 
 using namespace WebcamTesting;
 using Kinetra::Core::GameManager;

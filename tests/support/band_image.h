@@ -23,6 +23,10 @@ namespace Colors = Core::Colors;
 // A person standing with arms hanging, centred at x (normalised); every point has this confidence.
 BodyTracking::TrackedSkeletalPoints StandingSkeleton(float centerX, float confidence = 0.9f);
 
+// The band set each of two players wears, by combined colour index per limb end (UIPointType order).
+inline constexpr std::array<int, 4> Player0Bands{0, 1, 4, 5};  // Red, Yellow, Pink, Purple
+inline constexpr std::array<int, 4> Player1Bands{2, 3, 6, 7};  // LightGreen, DarkBlue, DarkGreen, LightBlue
+
 struct PaintedPerson {
     BodyTracking::TrackedSkeletalPoints skeleton;
     // Combined colour index per limb end (UIPointType order); -1 leaves the limb bare.

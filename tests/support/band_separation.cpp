@@ -1,4 +1,4 @@
-#include "bands/band_separation.h"
+#include "support/band_separation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "bands/band_image.h"
+#include "support/band_image.h"
 
 #include <algorithm>
 #include <cmath>

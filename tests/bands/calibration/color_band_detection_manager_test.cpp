@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "bands/band_image.h"
+#include "support/band_image.h"
 #include "bands/calibration/color_band_detection_manager.h"
 #include "core/game_manager.h"
 #include "engine/errors.h"
@@ -163,7 +163,7 @@ void Examine(const TwoPlayerImage& scene, int images) {
 
 TEST_F(DetectionManager, CalibrationLocksTheSeenBandsAndCompletes) {
     UseReversedSkeletons();
-    const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    const auto scene = PaintTwoPlayers(Bands::Player0Bands, Bands::Player1Bands);
     Examine(scene, 51);
     EXPECT_FALSE(Of(0).HasAnyColorIndexes());
     EXPECT_EQ(events_.back(), "updated");
@@ -202,7 +202,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
     using Kinetra::Core::Player::PlayerManager;
     Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
     Manager::BlockColorForPlayerOnLimb(0, UIPointType::LeftHand, Red);
-    const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    const auto scene = PaintTwoPlayers(Bands::Player0Bands, Bands::Player1Bands);
     PlayerManager::ConfigureNewPlayers(2);
     PlayerManager::TrackedPointsUpdated(scene.skeletons);
     Examine(scene, 60);
@@ -215,7 +215,7 @@ TEST_F(DetectionManager, BlocksFollowThePlayerNotTheSkeletonIndex) {
 TEST_F(DetectionManager, ReusesThePlayersAssignmentInsteadOfChoosingAgain) {
     using Kinetra::Core::Player::PlayerManager;
     Manager::skeletonsForPlayers = &PlayerManager::AssignedSkeletonsForPlayers;
-    const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    const auto scene = PaintTwoPlayers(Bands::Player0Bands, Bands::Player1Bands);
     PlayerManager::ConfigureNewPlayers(2);
 
     // Pixels of an array the players were never assigned to teach nobody anything.
@@ -340,7 +340,7 @@ TEST_F(DetectionManager, ExaminesAtTheIntervalOfTheState) {
 
 TEST_F(DetectionManager, PlayersWithoutASkeletonAddNothing) {
     Manager::skeletonsForPlayers = [](int, const SkeletonArray&, std::vector<int>& result) { result = {0, -1}; };
-    const auto scene = PaintTwoPlayers({Red, Yellow, Pink, Purple}, {LightGreen, DarkBlue, DarkGreen, LightBlue});
+    const auto scene = PaintTwoPlayers(Bands::Player0Bands, Bands::Player1Bands);
     Examine(scene, 3);
     EXPECT_EQ(Of(0).LatestColorBufferIndex(), 3);
     EXPECT_EQ(Of(1).LatestColorBufferIndex(), 0);
