@@ -3,11 +3,11 @@
 #include "engine/reflection.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/startup_ui_controller.h"
-#include "ui/pointtracking/gestural_button_controller.h"
-#include "ui/pointtracking/outlined_pie_fill_circle.h"
+#include "ui/holdbutton/gestural_button_controller.h"
+#include "ui/holdbutton/outlined_pie_fill_circle.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
-#include "ui/pointtracking/ui_hold_sprite_filler.h"
+#include "ui/holdbutton/ui_hold_sprite_filler.h"
 
 namespace Kinetra::UI {
 

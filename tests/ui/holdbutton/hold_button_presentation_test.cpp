@@ -8,10 +8,10 @@
 #include "engine/render/image.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "support/hands_free_fixture.h"
-#include "ui/pointtracking/gestural_button_controller.h"
-#include "ui/pointtracking/outlined_pie_fill_circle.h"
+#include "ui/holdbutton/gestural_button_controller.h"
+#include "ui/holdbutton/outlined_pie_fill_circle.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
-#include "ui/pointtracking/ui_hold_sprite_filler.h"
+#include "ui/holdbutton/ui_hold_sprite_filler.h"
 
 namespace Kinetra::UI::PointTracking {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/pointtracking/gestural_button_controller.h"
+#include "ui/holdbutton/gestural_button_controller.h"
 
 #include <algorithm>
 #include <stdexcept>

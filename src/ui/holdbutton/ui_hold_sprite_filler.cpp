@@ -1,4 +1,4 @@
-#include "ui/pointtracking/ui_hold_sprite_filler.h"
+#include "ui/holdbutton/ui_hold_sprite_filler.h"
 
 #include <algorithm>
 

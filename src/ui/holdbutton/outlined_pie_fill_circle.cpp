@@ -1,4 +1,4 @@
-#include "ui/pointtracking/outlined_pie_fill_circle.h"
+#include "ui/holdbutton/outlined_pie_fill_circle.h"
 
 #include <algorithm>
 #include <array>
