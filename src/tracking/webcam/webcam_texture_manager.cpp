@@ -131,7 +131,10 @@ Engine::Routine WebcamTextureManager::SetTextureOnceValid(int deviceIndex, Outpu
     // The output may have been replaced or released meanwhile.
     const auto current = activeOutputs.find(deviceIndex);
     if (current == activeOutputs.end() || current->second != textureOutput || !textureOutput->HasTexture()) co_return;
-    auto sink = std::make_unique<CameraTextureSink>(textureOutput->Texture());
+    // The players see themselves as in a mirror; the mirroring is done while the image is copied
+    // into the texture, so drawing it needs no flipped copy.
+    auto sink = std::make_unique<CameraTextureSink>(textureOutput->Texture(), mirrorCameraImage ? Engine::TextureMirror::Horizontal
+                                                                                                 : Engine::TextureMirror::None);
     activeTextures[deviceIndex] = sink->Texture();
     activeSinks[deviceIndex] = std::move(sink);
 }

@@ -1,17 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "webcam_fixture.h"
+#include "support/fifo_media_writer.h"
+#include "support/webcam_fixture.h"
 
 using namespace WebcamTesting;
 using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
@@ -189,35 +182,12 @@ TEST_F(WebcamTextureManagerTest, DevicesByIndexAndByName) {
 // being live, and the next GetTexture opens the camera again (a new pipe at the same path).
 TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall) {
     ASSERT_TRUE(WebcamTextureManager::GetPermissions());
-    std::signal(SIGPIPE, SIG_IGN);
     const auto pipe = folder / "camera.pipe";
-    std::ifstream in(Engine::CameraTesting::TestMedia().nutStream, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto startWriter = [&] {
-        std::filesystem::remove(pipe);
-        EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        return std::thread([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
-            for (std::size_t written = 0; fd >= 0 && written < bytes.size();) {
-                const auto result = ::write(fd, bytes.data() + written, bytes.size() - written);
-                if (result <= 0) break;
-                written += static_cast<std::size_t>(result);
-            }
-            if (fd >= 0) ::close(fd);
-        });
-    };
-    // Unblocks and drains a writer that nobody read (when a check failed early).
-    const auto finish = [&](std::thread& writer) {
-        const int drain = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        char buffer[4096];
-        while (drain >= 0 && ::read(drain, buffer, sizeof buffer) > 0) {
-        }
-        writer.join();
-        if (drain >= 0) ::close(drain);
-    };
+    const auto media = Engine::CameraTesting::TestMedia().nutStream;
     UseSource("file:" + pipe.string());
 
-    std::thread firstWriter = startWriter();
+    KinetraTesting::FifoMediaWriter firstWriter(pipe, media);
+    ASSERT_TRUE(firstWriter.Created() && firstWriter.HasMedia());
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
     const TextureHandle first = WebcamTextureManager::GetTexture(1, 640, 480);
@@ -226,15 +196,16 @@ TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall
     EXPECT_FALSE(IsLive(first)) << "no stale image shown as live";
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
               (std::vector<std::string>{"Camera disconnected: camera.pipe: the video ended"}));
-    finish(firstWriter);
+    firstWriter.Finish();
 
-    std::thread secondWriter = startWriter();
+    KinetraTesting::FifoMediaWriter secondWriter(pipe, media);
+    ASSERT_TRUE(secondWriter.Created());
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
     const TextureHandle second = WebcamTextureManager::GetTexture(1, 640, 480);
     EXPECT_TRUE(second && second != first && IsLive(second));
     WebcamTextureManager::Reset();
-    finish(secondWriter);
+    secondWriter.Finish();
 }
 
 }  // namespace
