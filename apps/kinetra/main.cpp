@@ -31,7 +31,6 @@
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
-#include "ui/ui_components.h"
 
 namespace {
 
@@ -188,7 +187,6 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
-    Kinetra::UI::RegisterUIComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.

@@ -72,4 +72,34 @@ void Paths::SetAssetsPath(const std::filesystem::path& path) {
     assetsPath = path;
 }
 
+std::optional<std::filesystem::path> Paths::Inside(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+    if (relative.empty() || relative.has_root_path()) return std::nullopt;
+    std::error_code error;
+    const auto absolute = folder.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(folder, error);
+    if (error) return std::nullopt;
+    const auto base = std::filesystem::weakly_canonical(absolute, error);
+    if (error || !base.is_absolute()) return std::nullopt;
+    const auto resolved = std::filesystem::weakly_canonical(base / relative, error);
+    if (error) return std::nullopt;
+    // Component by component, so "/a/bc" is not taken for inside "/a/b".
+    auto inner = resolved.begin();
+    for (auto outer = base.begin(); outer != base.end(); ++outer, ++inner) {
+        if (outer->empty()) continue;  // a trailing separator
+        if (inner == resolved.end() || *inner != *outer) return std::nullopt;
+    }
+    if (inner == resolved.end()) return std::nullopt;  // the folder itself
+    return resolved;
+}
+
+bool Paths::IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128 || name.front() == '.') return false;
+    for (const char character : name) {
+        const bool plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                           (character >= '0' && character <= '9') || character == '-' || character == '_' ||
+                           character == '.' || character == ' ';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 }  // namespace Engine

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 
@@ -21,6 +23,13 @@ public:
 
     // Resolves a path relative to the assets folder.
     static std::filesystem::path Asset(const std::filesystem::path& relative) { return AssetsPath() / relative; }
+
+    // A path that data names (a texture, a song's audio) resolved inside folder, symlinks followed;
+    // nothing when it is empty or absolute, climbs out with "..", or a link leads outside.
+    static std::optional<std::filesystem::path> Inside(const std::filesystem::path& folder, const std::filesystem::path& relative);
+    // A scene, template or asset name: letters, digits, '-', '_', '.' and spaces; no separators, not
+    // starting with '.', at most 128 characters.
+    static bool IsPlainName(std::string_view name);
 };
 
 }  // namespace Engine

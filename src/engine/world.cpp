@@ -197,6 +197,9 @@ void World::CompleteSceneLoad() {
     const std::string path = (Paths::AssetsPath() / "scenes" / (operation->sceneName + ".json")).string();
     std::vector<std::unique_ptr<Node>> roots;
     try {
+        // A scene name comes from data (buttons, other scenes) or the command line: never a path.
+        if (!Paths::IsPlainName(operation->sceneName))
+            throw SceneFileError("\"" + operation->sceneName.substr(0, 128) + "\" is not a plain scene name");
         roots = BuildNodesFromFile(*this, path);
     } catch (const std::exception& error) {
         operation->failed = true;
@@ -278,6 +281,8 @@ const Node* World::Template(std::string_view name) {
         if (known == name) return node.get();
     const std::string path = (Paths::AssetsPath() / "templates" / (std::string(name) + ".json")).string();
     try {
+        if (!Paths::IsPlainName(name))
+            throw SceneFileError("\"" + std::string(name.substr(0, 128)) + "\" is not a plain template name");
         auto roots = BuildNodesFromFile(*this, path);
         if (roots.size() != 1) throw SceneFileError(path + ": a template file holds exactly one object");
         templates_.emplace_back(std::string(name), std::move(roots.front()));

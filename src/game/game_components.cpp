@@ -4,6 +4,7 @@
 #include "engine/reflection.h"
 #include "engine/render/register.h"
 #include "game/core_systems.h"
+#include "media/sfx/sfx_components.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents() {
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
+    SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
 }
 

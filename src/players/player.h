@@ -63,10 +63,11 @@ public:
     const std::array<PointAccessor, LimbCount>& AllPoints() const { return pointAccessors; }
     const PointAccessor& Point(BodyTracking::UIPointType type) const;
     int PlayerIndex() const { return playerIndex; }
-    // Hidden once AllowedFramesWithNoIndex frames passed without a skeleton.
+    // Hidden once AllowedFramesWithNoIndex frames passed without a fresh skeleton.
     bool ShouldHide() const { return framesSinceLastUpdate >= AllowedFramesWithNoIndex; }
     int FramesSinceLastUpdate() const { return framesSinceLastUpdate; }
-    // A frame in which the player manager found no skeleton for this player.
+    // A frame without a fresh skeleton for this player (the player manager counts them: none in the
+    // newest array, or the camera gave no image); an accepted position starts the count again.
     void CountFrameWithoutSkeleton() { ++framesSinceLastUpdate; }
 
     bool HasTracking(BodyTracking::UIPointType pointType) const;

@@ -22,6 +22,7 @@ void PlayerManager::Initialize() {
     GameManager::OnGameStateChanged.Subscribe(&PlayerManager::GameStateChanged);
     GameManager::OnGameModeChanged.Subscribe(&PlayerManager::GameModeChanged);
     BodyTracking::SkeletalPointManager::OnTrackedPointsUpdated.Subscribe(&PlayerManager::TrackedPointsUpdated);
+    BodyTracking::SkeletalPointManager::OnTrackingFrameEnded.Subscribe(&PlayerManager::TrackingFrameEnded);
     ColorBandDetectionManager::OnColorBandsDetectionUpdated.Subscribe(&PlayerManager::PartialCalibrationReceived);
     ColorBandDetectionManager::OnColorBandsDetectionCompleted.Subscribe(&PlayerManager::AllCalibrationsCompleted);
     ColorBandDetectionManager::OnColorMatchesFound.Subscribe(&PlayerManager::ColorMatchesFound);
@@ -137,11 +138,17 @@ void PlayerManager::TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray
         if (indexes[index] >= 0 && static_cast<std::size_t>(indexes[index]) < skeletons.size()) {
             player.SetPosition(skeletons[static_cast<std::size_t>(indexes[index])]);
             anyUpdated = true;
-        } else {
-            player.CountFrameWithoutSkeleton();
         }
     }
     if (anyUpdated) OnPlayerPointsChanged.Raise(players);
+}
+
+void PlayerManager::TrackingFrameEnded(const bool skeletonsFresh) {
+    // Counted per frame, not per array: when the camera stops no array arrives at all.
+    for (std::size_t index = 0; index < players.size(); ++index) {
+        const bool inNewestArray = assignedPoints && index < assignment.size() && assignment[index] >= 0;
+        if (!skeletonsFresh || !inNewestArray) players[index]->CountFrameWithoutSkeleton();
+    }
 }
 
 bool PlayerManager::AssignmentFor(const BodyTracking::SkeletonArray& skeletons, std::vector<int>& result) {

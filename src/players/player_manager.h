@@ -54,6 +54,9 @@ public:
     static bool AreAllPlayersCalibrated();
 
     static void TrackedPointsUpdated(const BodyTracking::SharedSkeletonArray& trackedPointsArray);
+    // Once per frame: every player without a fresh skeleton (none in the newest array, or stale
+    // skeletons: no camera image) counts a frame towards being hidden.
+    static void TrackingFrameEnded(bool skeletonsFresh);
     // Skeleton index per player (index = player), -1 for none. Advances the crossover bookkeeping.
     static std::vector<int> GetBestSkeletonIndiciesForPlayers(int numPlayers, const BodyTracking::SkeletonArray& skeletons);
     // The same into `result`, reusing its storage.

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/paths.h"
+#include "engine/scene.h"
 #include "engine/scene_file.h"
 #include "engine/wired_event.h"
 #include "engine/world.h"
+#include "support/temporary_folder.h"
 #include "test_components.h"
 
 using namespace Engine;
@@ -120,6 +125,53 @@ TEST_F(SceneFileTest, WiredCallsInvokeNamedMethodsWithFixedOrEventArguments) {
     clicker->onClick.Invoke(3);
     EXPECT_EQ(roots[0]->GetComponent<Linker>()->count, 1 + 10 + 3);
     EXPECT_EQ(fromCode, 3);
+}
+
+std::string NestedChildren(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int level = 0; level < levels; ++level) text += R"({"name": "n", "children": [)";
+    for (int level = 0; level < levels; ++level) text += "]}";
+    return text + "]}";
+}
+
+// Hostile scene files fail with an error naming the file and place, and the world goes on to load
+// the next scene.
+TEST_F(SceneFileTest, HostileSceneFilesFailWithTheReasonAndTheWorldGoesOn) {
+    KinetraTesting::TemporaryFolder assets("scene-files");
+    std::filesystem::create_directories(assets / "scenes");
+    const auto previousAssets = Paths::AssetsPath();
+    Paths::SetAssetsPath(assets.Path());
+    std::ofstream(assets / "scenes/Good.json") << R"({"objects": [{"name": "Fine"}]})";
+    struct Case {
+        const char* name;
+        std::string scene;  // the name to load
+        std::string file;   // its contents
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"children nested past the limit", "Deep", NestedChildren(200), "Deep.json:1:"},
+        {"nested 100,000 deep", "Deeper", std::string(100000, '['), "nested deeper than 256 levels"},
+        {"huge", "Huge", R"({"objects": [{"name": ")" + std::string(9 << 20, 'x') + R"("}]})", "more than the 8388608"},
+        {"wrong type", "Wrong", R"({"objects": 5})", "needs an \"objects\" array"},
+        {"missing field", "Nameless", R"({"objects": [{"id": "a"}]})", "an object needs a \"name\""},
+        {"number out of range", "Far", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "number overflow"},
+        {"name escapes", "../scenes/Good", "", "is not a plain scene name"},
+        {"absolute name", "/etc/passwd", "", "is not a plain scene name"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.file.empty()) std::ofstream(assets / "scenes" / (row.scene + ".json")) << row.file;
+        const auto failed = world.LoadSceneAsync(row.scene);
+        world.Step(0.016);
+        EXPECT_TRUE(failed->failed);
+        EXPECT_NE(failed->error.find(row.expected), std::string::npos) << failed->error;
+        const auto good = world.LoadSceneAsync("Good");
+        world.Step(0.016);
+        EXPECT_FALSE(good->failed) << good->error;
+        EXPECT_EQ(world.ActiveScene().RootCount(), 1u);
+    }
+    EXPECT_EQ(world.Template("../scenes/Good"), nullptr);
+    Paths::SetAssetsPath(previousAssets);
 }
 
 }  // namespace

@@ -153,13 +153,38 @@ TEST_F(PlayerManagerTest, TrackedPointsUpdatePlayersThatGotASkeleton) {
     EXPECT_EQ(first.currentSkeletonIndex, -1);
 }
 
-TEST_F(PlayerManagerTest, APlayerOutOfThePictureIsHiddenAfterFifteenFrames) {
-    PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.7f)}));
-    for (int frame = 0; frame < 15; ++frame) PlayerManager::TrackedPointsUpdated(Array({At(0.3f, 0.5f, 0.001f * frame)}));
-    EXPECT_FALSE(PlayerManager::players[0]->ShouldHide());
-    EXPECT_TRUE(PlayerManager::players[1]->ShouldHide());
-    PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.72f)}));
-    EXPECT_FALSE(PlayerManager::players[1]->ShouldHide());
+TEST_F(PlayerManagerTest, PlayersWithoutAFreshSkeletonAreHiddenAfterFifteenFrames) {
+    struct Case {
+        const char* name;
+        bool newArrays;        // a new array each frame, with player 0 only
+        bool skeletonsFresh;   // the camera still gives images
+        int frames;
+        bool firstHidden, secondHidden;
+    };
+    const Case cases[] = {
+        {"second player out of the picture", true, true, 15, false, true},
+        {"fourteen frames are not enough", true, true, 14, false, false},
+        {"camera lost: no array arrives", false, false, 15, true, true},
+        {"still camera image: nothing new, nothing stale", false, true, 120, false, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        PlayerManager::ConfigureNewPlayers(2);
+        PlayerManager::TrackedPointsUpdated(Array({At(0.3f), At(0.7f)}));
+        PlayerManager::TrackingFrameEnded(true);
+        for (int frame = 0; frame < row.frames; ++frame) {
+            if (row.newArrays) PlayerManager::TrackedPointsUpdated(Array({At(0.3f, 0.5f, 0.001f * frame)}));
+            PlayerManager::TrackingFrameEnded(row.skeletonsFresh);
+        }
+        EXPECT_EQ(PlayerManager::players[0]->ShouldHide(), row.firstHidden);
+        EXPECT_EQ(PlayerManager::players[1]->ShouldHide(), row.secondHidden);
+
+        // Back in the picture: shown again at once.
+        PlayerManager::TrackedPointsUpdated(Array({At(0.31f), At(0.72f)}));
+        PlayerManager::TrackingFrameEnded(true);
+        EXPECT_FALSE(PlayerManager::players[0]->ShouldHide());
+        EXPECT_FALSE(PlayerManager::players[1]->ShouldHide());
+    }
 }
 
 TEST_F(PlayerManagerTest, ModesReplaceThePlayersAndUnknownValuesRaise) {

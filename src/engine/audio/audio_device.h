@@ -27,6 +27,8 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     const std::string& DriverName() const { return driverName_; }
+    // SDL's id of the open output (what its device-removed event names).
+    std::uint32_t Id() const { return deviceId_; }
     bool IsDummy() const { return driverName_ == "dummy"; }
     FrameCount BufferFrames() const { return bufferFrames_; }
     // Frames between the start of a freshly mixed block and the ear, as the mixer's clock assumes.

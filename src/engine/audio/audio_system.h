@@ -4,6 +4,8 @@
 // The application creates one after the world and destroys it before the world.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/audio/mixer.h"
 #include "engine/audio/music_event_player.h"
 #include "engine/event.h"
+
+union SDL_Event;
 
 namespace Engine {
 class World;
@@ -42,7 +46,18 @@ public:
     bool HasDevice() const { return device_ != nullptr; }
     MusicEventPlayer& MusicPlayer() { return *player_; }
 
+    // Raised on the main thread when the open output went away (a headset unplugged, a USB card
+    // removed), just before the system reopens the default output (the dummy driver when there is
+    // none), so the mix and the song clock go on.
+    Event<> OutputLost;
+    // Closes the output and opens the default one again (what a removal does). Only with a device.
+    void ReopenOutput();
+
 private:
+    // SDL's event watch; runs on whichever thread posts the event, so it only hands over.
+    static int WatchEvents(void* self, SDL_Event* event);
+    void OnOutputRemoved();
+
     World& world_;
     Mixer mixer_;
     std::unique_ptr<AudioDevice> device_;
@@ -51,6 +66,12 @@ private:
     std::vector<float> steppedBlock_;
     double steppedFrameDebt_ = 0;
     AudioSystem* previous_ = nullptr;
+    AudioDeviceOptions options_;
+    AudioClock clock_ = AudioClock::Device;
+    std::atomic<std::uint32_t> outputId_{0};
+    bool watching_ = false;
+    // Work handed to the world after this system is gone finds this false.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace Engine::Audio

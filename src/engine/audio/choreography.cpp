@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/json_reader.h"
+#include "engine/paths.h"
 
 namespace Engine::Audio {
 namespace {
@@ -52,8 +53,10 @@ std::shared_ptr<const Choreography> Choreography::FromJson(const nlohmann::json&
     if (const auto audioName = document.find("audio"); audioName != document.end()) {
         if (!audioName->is_string() || audioName->get<std::string>().empty())
             throw ChoreographyError(origin, "\"audio\" is not a file name");
-        audio = std::filesystem::path(audioName->get<std::string>());
-        if (audio.is_relative()) audio = origin.parent_path() / audio;
+        // The audio sits in the choreography's folder (or below it), like the song's other files.
+        const auto inside = Paths::Inside(origin.parent_path(), audioName->get<std::string>());
+        if (!inside) throw ChoreographyError(origin, "\"audio\" must name a file inside the choreography's folder");
+        audio = *inside;
     }
 
     const auto tracksJson = document.find("tracks");

@@ -65,6 +65,9 @@ VoiceHandle Mixer::Start(std::shared_ptr<const AudioClip> clip, std::shared_ptr<
         voice.pitch = std::max(settings.pitch, 0.01F);
         voice.looping = settings.looping;
         voice.position = 0.0;
+        if (voice.clip && settings.startFrame > 0)
+            voice.position = static_cast<double>(
+                std::clamp<FrameCount>(settings.startFrame, 0, std::max<FrameCount>(voice.clip->FrameLength() - 1, 0)));
         voice.appliedGain = TargetGain(settings.bus, settings.volume);
         return VoiceHandle{slot, voice.generation};
     }
@@ -117,6 +120,13 @@ void Mixer::SeekVoice(VoiceHandle handle, FrameCount clipFrame) {
     if (!voice || !voice->clip) return;
     const FrameCount last = std::max<FrameCount>(voice->clip->FrameLength() - 1, 0);
     voice->position = static_cast<double>(std::clamp<FrameCount>(clipFrame, 0, last));
+}
+
+FrameCount Mixer::VoicePosition(VoiceHandle handle) const {
+    const std::lock_guard lock(mutex_);
+    const Voice* voice = Find(handle);
+    if (!voice || !voice->active) return -1;
+    return static_cast<FrameCount>(voice->position);
 }
 
 std::size_t Mixer::ActiveVoiceCount() const {

@@ -35,6 +35,7 @@ struct VoiceSettings {
     float volume = 1.0F;
     float pitch = 1.0F;  // playback speed; 2 is an octave up and half as long
     Looping looping = Looping::No;
+    FrameCount startFrame = 0;  // where a clip starts (clamped to the clip), as a cue resuming part way
 };
 
 // Names one use of a voice slot; stale once the voice ended and the slot was reused.
@@ -79,6 +80,8 @@ public:
     void SetPitch(VoiceHandle voice, float pitch);
     // Moves a playing voice to a frame of its clip (clamped to the clip), as a cue resuming part way.
     void SeekVoice(VoiceHandle voice, FrameCount clipFrame);
+    // The clip frame a voice plays now (what was mixed, not what is heard); -1 when it has ended.
+    FrameCount VoicePosition(VoiceHandle voice) const;
     std::size_t ActiveVoiceCount() const;
 
     void SetBusVolume(Bus bus, float volume);

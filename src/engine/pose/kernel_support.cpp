@@ -1,7 +1,8 @@
-// The parts of the kernels' interface built for any x86-64: weight packing, padding arithmetic and the check
-// of the vector units kernels.cpp needs (it is the only file built for AVX2 + FMA, so it instantiates no
-// templates other code shares).
+// The parts of the kernels' interface built for any x86-64: weight packing, padding arithmetic and the choice
+// of the kernel build the processor runs (the builds themselves are compiled for their instruction sets, so
+// nothing here may be inlined from them).
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/pose/kernels.h"
 #include "engine/pose/model_errors.h"
@@ -14,9 +15,53 @@ SamePadding ComputeSamePadding(const int inputSize, const int kernelSize, const 
     return {outputSize, total / 2};
 }
 
-void CheckVectorUnits() {
-    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (!supported) throw UnsupportedGraphError("The pose executor needs a processor with AVX2 and FMA");
+std::string VectorIsaName(const VectorIsa isa) {
+    switch (isa) {
+        case VectorIsa::Automatic: return "automatic";
+        case VectorIsa::Avx2: return "avx2";
+        case VectorIsa::Avx512: return "avx512";
+    }
+    return "unknown";
+}
+
+bool ProcessorSupports(const VectorIsa isa) {
+    // libgcc's cpuid reading also checks that the system saves the wide registers (XGETBV).
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f");
+    switch (isa) {
+        case VectorIsa::Automatic: return avx2;
+        case VectorIsa::Avx2: return avx2;
+        case VectorIsa::Avx512: return avx512;
+    }
+    return false;
+}
+
+VectorIsa SelectVectorIsa(VectorIsa requested) {
+    if (!ProcessorSupports(VectorIsa::Avx2)) throw UnsupportedGraphError("The pose executor needs a processor with AVX2 and FMA");
+    if (requested == VectorIsa::Automatic) {
+        const char* variable = std::getenv("KINETRA_POSE_ISA");
+        const std::string name = variable != nullptr ? variable : "";
+        if (name == "avx2") requested = VectorIsa::Avx2;
+        else if (name == "avx512") requested = VectorIsa::Avx512;
+        else if (!name.empty() && name != "automatic")
+            throw UnsupportedGraphError("KINETRA_POSE_ISA is \"" + name + "\"; it takes avx2, avx512 or automatic");
+    }
+    if (requested == VectorIsa::Automatic)
+        return ProcessorSupports(VectorIsa::Avx512) ? VectorIsa::Avx512 : VectorIsa::Avx2;
+    if (!ProcessorSupports(requested))
+        throw UnsupportedGraphError("The pose executor was asked for " + VectorIsaName(requested) +
+                                    " kernels, which this processor cannot run");
+    return requested;
+}
+
+int SeparableBlock::BandScratch() const {
+    const int ring = expand != nullptr ? 3 * middleShape.width * middleShape.channels : 0;
+    const int depthwiseRow = project != nullptr ? outputShape.width * middleShape.channels : 0;
+    return ring + depthwiseRow;
+}
+
+const KernelSet& KernelsFor(const VectorIsa isa) {
+    return SelectVectorIsa(isa) == VectorIsa::Avx512 ? Avx512Kernels() : Avx2Kernels();
 }
 
 PackedWeights::PackedWeights(const float* weights, const int rowCount, const int columnCount, const float* biasValues)

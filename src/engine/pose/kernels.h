@@ -1,8 +1,10 @@
 // The executor's compute kernels on NHWC float feature maps of batch 1. They run their loops on the given
 // pool and never allocate; weights come packed (PackedWeights) and scratch space is handed in by the caller.
-// kernels.cpp is built for AVX2 + FMA: call CheckVectorUnits() (the Network does) before any kernel.
+// Each instruction set has its own build of the kernels (kernels_avx2.cpp, kernels_avx512.cpp, both from
+// kernel_loops.inl); a KernelSet holds one build, chosen once when a network is compiled (SelectVectorIsa).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/pose/thread_pool.h"
@@ -29,8 +31,19 @@ struct SamePadding {
 };
 SamePadding ComputeSamePadding(int inputSize, int kernelSize, int stride);
 
-// Throws UnsupportedGraphError when this processor lacks the vector units the kernels are built for.
-void CheckVectorUnits();
+enum class VectorIsa {
+    Automatic,  // the widest this processor runs, unless KINETRA_POSE_ISA names one
+    Avx2,       // 8-wide AVX2 + FMA
+    Avx512,     // 16-wide AVX-512F
+};
+
+// "avx2", "avx512", "automatic".
+std::string VectorIsaName(VectorIsa isa);
+bool ProcessorSupports(VectorIsa isa);
+// Resolves Automatic: the environment variable KINETRA_POSE_ISA ("avx2" or "avx512") when set, else the widest
+// set the processor runs. Throws UnsupportedGraphError when the processor lacks AVX2 and FMA, when the chosen
+// set is one it cannot run, or when the variable names no known set.
+VectorIsa SelectVectorIsa(VectorIsa requested = VectorIsa::Automatic);
 
 // A rows x columns weight matrix (row-major, rows = input channels or patch size) split into column panels of
 // PanelWidth, each stored row by row and zero-padded, with the bias padded alike. Packed once at compile time.
@@ -46,20 +59,13 @@ struct PackedWeights {
     int PanelCount() const { return (columns + PanelWidth - 1) / PanelWidth; }
 };
 
-// output[p][o] = activation(bias[o] + sum_i input[p][i] * weights[i][o]).
-void PointwiseConvolution(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
-                          float* output, ThreadPool& pool);
-
-// General KxK convolution by gathering patches (used for the 3-channel stem); weights pack the [K][K][in][out]
-// filter as a (K*K*in) x out matrix. scratch holds outputShape.PixelCount() * K * K * inputShape.channels floats.
-void PatchConvolution(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize, int stride,
-                      int padTop, int padLeft, Activation activation, float* output, MapShape outputShape, float* scratch,
-                      ThreadPool& pool);
-
-// 3x3 depthwise convolution with channel multiplier 1; weights [3][3][channels]; bias may be null.
-void DepthwiseConvolution3x3(const float* input, MapShape inputShape, const float* weights, const float* bias, int stride,
-                             int padTop, int padLeft, Activation activation, float* output, MapShape outputShape,
-                             ThreadPool& pool);
+// The kernels follow. PointwiseConvolution: output[p][o] = activation(bias[o] + sum_i input[p][i] * weights[i][o]).
+//
+// PatchConvolution: a general KxK convolution by gathering patches (used for the 3-channel stem); weights pack
+// the [K][K][in][out] filter as a (K*K*in) x out matrix. scratch holds outputShape.PixelCount() * K * K *
+// inputShape.channels floats.
+//
+// DepthwiseConvolution3x3: channel multiplier 1; weights [3][3][channels]; bias may be null.
 
 // A depthwise separable block run row by row so that its wide middle maps never leave the cache:
 // optional 1x1 expansion -> 3x3 depthwise -> optional 1x1 projection. The result equals running the three
@@ -83,12 +89,32 @@ struct SeparableBlock {
     // Scratch floats for one band; SeparableConvolution needs MaximumBands of them.
     int BandScratch() const;
 };
-void SeparableConvolution(const float* input, const SeparableBlock& block, float* output, float* scratch, ThreadPool& pool);
 
-// Bilinear resize with half-pixel centres (align_corners false), as TensorFlow computes it.
-void ResizeBilinearHalfPixel(const float* input, MapShape inputShape, float* output, MapShape outputShape, ThreadPool& pool);
+// One build of the kernels. ResizeBilinearHalfPixel: half-pixel centres (align_corners false), as TensorFlow
+// computes it. AddMaps: output = first + second, elementwise.
+struct KernelSet {
+    VectorIsa isa = VectorIsa::Avx2;
+    void (*PointwiseConvolution)(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
+                                 float* output, ThreadPool& pool) = nullptr;
+    void (*PatchConvolution)(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize,
+                             int stride, int padTop, int padLeft, Activation activation, float* output,
+                             MapShape outputShape, float* scratch, ThreadPool& pool) = nullptr;
+    void (*DepthwiseConvolution3x3)(const float* input, MapShape inputShape, const float* weights, const float* bias,
+                                    int stride, int padTop, int padLeft, Activation activation, float* output,
+                                    MapShape outputShape, ThreadPool& pool) = nullptr;
+    void (*SeparableConvolution)(const float* input, const SeparableBlock& block, float* output, float* scratch,
+                                 ThreadPool& pool) = nullptr;
+    void (*ResizeBilinearHalfPixel)(const float* input, MapShape inputShape, float* output, MapShape outputShape,
+                                    ThreadPool& pool) = nullptr;
+    void (*AddMaps)(const float* first, const float* second, int elementCount, float* output, ThreadPool& pool) = nullptr;
+};
 
-// output = first + second, elementwise.
-void AddMaps(const float* first, const float* second, int elementCount, float* output, ThreadPool& pool);
+// The kernels built for isa (Automatic resolves as SelectVectorIsa does). Throws UnsupportedGraphError when
+// this processor cannot run them.
+const KernelSet& KernelsFor(VectorIsa isa);
+
+// Each build's set, defined in its own file; call only through KernelsFor, which checks the processor.
+const KernelSet& Avx2Kernels();
+const KernelSet& Avx512Kernels();
 
 }  // namespace Engine::Pose

@@ -73,9 +73,9 @@ ConstantTensor IntConstant(std::vector<std::int64_t> shape, std::vector<std::int
 
 }  // namespace
 
-Network::Network(const GraphModel& graph, const std::vector<std::string>& outputNames, const int height, const int width)
-    : inputHeight(height), inputWidth(width) {
-    CheckVectorUnits();
+Network::Network(const GraphModel& graph, const std::vector<std::string>& outputNames, const int height, const int width,
+                 const VectorIsa isa)
+    : inputHeight(height), inputWidth(width), kernels(&KernelsFor(isa)) {
     for (const auto& name : outputNames) {
         const auto& value = Resolve(graph, name);
         if (value.kind != ValueKind::Map) throw UnsupportedGraphError("Pose network output " + name + " is not a feature map");
@@ -521,26 +521,26 @@ void Network::Run(const std::int32_t* input, ThreadPool& pool) {
                 RunChannelArithmetic(step, source, output);
                 break;
             case StepKind::Add:
-                AddMaps(source, Data(step.secondBuffer), step.outputShape.ElementCount(),
+                kernels->AddMaps(source, Data(step.secondBuffer), step.outputShape.ElementCount(),
                         output, pool);
                 break;
             case StepKind::Pointwise:
-                PointwiseConvolution(source, step.inputShape.PixelCount(), step.packed, step.activation, output, pool);
+                kernels->PointwiseConvolution(source, step.inputShape.PixelCount(), step.packed, step.activation, output, pool);
                 break;
             case StepKind::Patch:
-                PatchConvolution(source, step.inputShape, step.packed, step.kernelSize, step.stride,
+                kernels->PatchConvolution(source, step.inputShape, step.packed, step.kernelSize, step.stride,
                                  step.padTop, step.padLeft, step.activation, output, step.outputShape,
                                  Data(step.scratchBuffer), pool);
                 break;
             case StepKind::Depthwise:
-                DepthwiseConvolution3x3(source, step.inputShape, step.weights.data(), step.bias.empty() ? nullptr : step.bias.data(),
+                kernels->DepthwiseConvolution3x3(source, step.inputShape, step.weights.data(), step.bias.empty() ? nullptr : step.bias.data(),
                                         step.stride, step.padTop, step.padLeft, step.activation, output, step.outputShape, pool);
                 break;
             case StepKind::Resize:
-                ResizeBilinearHalfPixel(source, step.inputShape, output, step.outputShape, pool);
+                kernels->ResizeBilinearHalfPixel(source, step.inputShape, output, step.outputShape, pool);
                 break;
             case StepKind::Separable:
-                SeparableConvolution(source, BlockOf(step), output, Data(step.scratchBuffer), pool);
+                kernels->SeparableConvolution(source, BlockOf(step), output, Data(step.scratchBuffer), pool);
                 break;
         }
     }

@@ -22,12 +22,16 @@ namespace Engine::Pose {
 class Network {
 public:
     // Throws UnsupportedGraphError naming the node when an op, attribute or fused-op list on the way from the
-    // input to the outputs is not implemented, or when a shape does not fit.
-    Network(const GraphModel& graph, const std::vector<std::string>& outputNames, int inputHeight, int inputWidth);
+    // input to the outputs is not implemented, or when a shape does not fit; and as SelectVectorIsa does when
+    // the processor cannot run the kernels asked for.
+    Network(const GraphModel& graph, const std::vector<std::string>& outputNames, int inputHeight, int inputWidth,
+            VectorIsa isa = VectorIsa::Automatic);
 
     // input: inputHeight x inputWidth x 3 values (RGB, 0..255).
     void Run(const std::int32_t* input, ThreadPool& pool);
 
+    // The instruction set the kernels run on (never Automatic).
+    VectorIsa Isa() const { return kernels->isa; }
     const float* OutputData(int index) const;
     MapShape OutputShape(int index) const;
     std::size_t BufferBytes() const;
@@ -94,6 +98,7 @@ private:
 
     int inputHeight = 0;
     int inputWidth = 0;
+    const KernelSet* kernels = nullptr;
     std::vector<Step> steps;
     struct FreeStorage {
         void operator()(float* data) const { std::free(data); }

@@ -80,7 +80,7 @@ PoseModel::PoseModel(const PoseModelData& data, const PoseModelOptions options)
     constants.keypointThreshold = ScalarConstant(graph, "Greater_1/y");
 
     pool = std::make_unique<ThreadPool>(options.threadCount);
-    network = std::make_unique<Network>(graph, HeadNames, inputSize, inputSize);
+    network = std::make_unique<Network>(graph, HeadNames, inputSize, inputSize, options.vectorIsa);
     const MapShape grid = network->OutputShape(0);
     for (int head = 0; head < 6; ++head) {
         const MapShape shape = network->OutputShape(head);

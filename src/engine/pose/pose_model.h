@@ -41,16 +41,19 @@ struct PoseModelData {
 struct PoseModelOptions {
     int threadCount = 1;  // threads sharing one inference, clamped to 1..ThreadPool::MaximumThreads (4)
     int inputSize = 256;  // square input side, a multiple of 32
+    VectorIsa vectorIsa = VectorIsa::Automatic;  // the kernels' instruction set (see SelectVectorIsa)
 };
 
 class PoseModel {
 public:
     // Compiles the model for the given input size. Throws UnsupportedGraphError naming any op, attribute or
-    // fused-op list the executor does not implement, or when the processor lacks AVX2 and FMA.
+    // fused-op list the executor does not implement, when the processor lacks AVX2 and FMA, or when it cannot
+    // run the instruction set asked for.
     PoseModel(const PoseModelData& data, PoseModelOptions options);
 
     int InputSize() const { return inputSize; }
     int ThreadCount() const { return pool->ThreadCount(); }
+    VectorIsa Isa() const { return network->Isa(); }
     const InputNormalisation& Normalisation() const { return normalisation; }
     std::int64_t MultiplyAddCount() const { return network->MultiplyAddCount(); }
     // Feature maps, scratch and packed weights held for inference.

@@ -113,6 +113,11 @@ void Animator::Load() {
     loaded_ = {};
     nlohmann::json document = controller;
     if (!controllerAsset.empty()) {
+        if (!Paths::IsPlainName(controllerAsset)) {
+            Log::Error("Animator controller \"", controllerAsset.substr(0, 128), "\" is not a plain name; not loaded");
+            loadFailed_ = true;
+            return;
+        }
         auto loaded = ReadJsonFile(Paths::Asset("animations") / (controllerAsset + ".json"));
         if (!loaded) {
             loadFailed_ = true;

@@ -16,7 +16,8 @@ std::shared_ptr<Material> Material::Find(std::string_view name) {
     if (name.empty()) return nullptr;
     if (const auto found = loaded.find(name); found != loaded.end()) return found->second;
     std::shared_ptr<Material> material;
-    if (auto document = ReadJsonFile(Paths::Asset("materials") / (std::string(name) + ".json"))) {
+    if (!Paths::IsPlainName(name)) Log::Error("Material \"", name.substr(0, 128), "\" is not a plain name; not loaded");
+    else if (auto document = ReadJsonFile(Paths::Asset("materials") / (std::string(name) + ".json"))) {
         try {
             material = FromJson(std::string(name), *document);
         } catch (const std::exception& error) {

@@ -53,6 +53,12 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
         Log::Error("Cannot convert image ", path.string(), ": ", SDL_GetError());
         return std::nullopt;
     }
+    if (converted->w > MaxImageSide || converted->h > MaxImageSide) {
+        Log::Error("Image ", path.string(), " is ", converted->w, " x ", converted->h, " pixels, more than ", MaxImageSide,
+                   " a side; not loaded");
+        SDL_FreeSurface(converted);
+        return std::nullopt;
+    }
     PixelImage image(converted->w, converted->h);
     for (int row = 0; row < converted->h; ++row)
         std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,

@@ -27,6 +27,8 @@ struct PixelImage {
     // The colour at (x, y), y counted from the top row.
     Color At(int x, int y) const;
 
+    // Larger images are refused at load: no screen needs them, and a texture that size is a hazard.
+    static constexpr int MaxImageSide = 8192;
     // PNG or JPEG (anything SDL_image reads); nothing, with the reason logged, on failure.
     static std::optional<PixelImage> Load(const std::filesystem::path& path);
     // Decodes PNG bytes (the counterpart of EncodePng in png_writer.h); nothing, with the reason in `error`, when they are not a readable PNG.

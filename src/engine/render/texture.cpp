@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/display.h"
 
@@ -54,7 +55,10 @@ std::shared_ptr<Texture> Texture::FromAsset(const std::string& relativePath) {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
     const auto found = loaded.find(relativePath);
     if (found != loaded.end()) return found->second;
-    auto texture = relativePath.starts_with("builtin:") ? BuiltIn(relativePath) : Load(Paths::Asset(relativePath));
+    std::shared_ptr<Texture> texture;
+    if (relativePath.starts_with("builtin:")) texture = BuiltIn(relativePath);
+    else if (const auto path = Paths::Inside(Paths::AssetsPath(), relativePath)) texture = Load(*path);
+    else Log::Error("Texture \"", relativePath.substr(0, 256), "\" is not a file inside the assets folder; not loaded");
     loaded.emplace(relativePath, texture);
     return texture;
 }

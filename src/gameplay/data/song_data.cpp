@@ -61,11 +61,11 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
         throw std::runtime_error("Song file '" + file.string() + "': \"guid\" '" + song->guid +
                                  "' is not a plain GUID (8-4-4-4-12 hex digits)");
     if (song->displayName.empty()) throw std::runtime_error("Song file '" + file.string() + "': \"displayName\" is empty");
-    const std::filesystem::path choreographyPath(choreography);
-    if (choreographyPath.empty() || choreographyPath.is_absolute() || choreographyPath.lexically_normal().string().starts_with(".."))
+    const auto choreographyPath = Engine::Paths::Inside(folder, choreography);
+    if (!choreographyPath)
         throw std::runtime_error("Song file '" + file.string() + "': \"songChoreography\" must name a file inside the song's folder");
     try {
-        song->songChoreography = Engine::Audio::Choreography::LoadFile(folder / choreographyPath);
+        song->songChoreography = Engine::Audio::Choreography::LoadFile(*choreographyPath);
     } catch (const std::exception& error) {
         throw std::runtime_error("Song file '" + file.string() + "': " + error.what());
     }

@@ -7,9 +7,9 @@
 #include "core/game_manager.h"
 #include "engine/node.h"
 #include "engine/world.h"
-#include "testing/debugview/camera_image_mapping.h"
-#include "tracking/bodytracking/skeletal_point_manager.h"
 #include "players/player_manager.h"
+#include "tracking/bodytracking/skeletal_point_manager.h"
+#include "tracking/webcam/camera_image_mapping.h"
 
 namespace Kinetra::Testing::DebugView {
 
@@ -83,7 +83,7 @@ void SkeletonOverlay::Refresh(const Core::BodyTracking::SharedSkeletonArray& ske
     const auto* rect = GetNode().GetComponent<Engine::RectTransform>();
     const Engine::Rect bounds = rect ? rect->GetRect() : Engine::Rect{};
     // Person nodes are stretched over this node with a centred pivot, so their space is this rectangle moved to its centre.
-    const CameraImageMapping mapping({-bounds.width * 0.5f, -bounds.height * 0.5f, bounds.width, bounds.height},
+    const WebcamManagement::CameraImageMapping mapping({-bounds.width * 0.5f, -bounds.height * 0.5f, bounds.width, bounds.height},
                                      cameraImage.Get());
     const auto& bandColors = Core::Colors::BandColors::Instance();
 

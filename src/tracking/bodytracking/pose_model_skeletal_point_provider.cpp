@@ -80,6 +80,7 @@ void PoseModelSkeletalPointProvider::OnModelLoaded(std::shared_ptr<IPoseEstimato
     // A prediction that finished after the routine ran is drawn in this frame, not the next.
     lateHook = GetWorld().AddHook(Engine::FramePhase::Late, [this] {
         if (IsTracking()) PublishFinishedPoints();
+        SkeletalPointManager::OnTrackingFrameEnded.Raise(IsTracking() && TakeFrame() != nullptr);
     });
     initialized = true;
     Engine::Log::Info("Pose model ready: ", predictor->InputSize(), " x ", predictor->InputSize(), " input");

@@ -21,6 +21,10 @@ public:
     // Skeletons, RGBA8 pixels row after row (owned by the provider, overwritten by its next read-back),
     // image width and height.
     static inline Engine::Event<const SharedSkeletonArray&, std::span<const std::uint8_t>, int, int> OnCalibrationDataUpdated;
+    // Once per frame, after the frame's skeletons were published: whether the skeletons are fresh,
+    // that is tracking runs on a camera that still gives images. A stopped or unplugged camera
+    // publishes nothing, and this is how the players learn that their skeletons went stale.
+    static inline Engine::Event<bool> OnTrackingFrameEnded;
     // The array of the last raw update (read by the calibration screen).
     static inline SharedSkeletonArray LastestSkeletalPoints;
 

@@ -2,6 +2,7 @@
 // driver with one notice, the device pulls the mix, and the world's frame loop drives the player.
 #include "engine/audio/audio_system.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -63,6 +64,33 @@ TEST(AudioSystem, WithoutASoundCardRunsOnTheDummyDriverAndDrivesThePlayerEachFra
     }));
     EXPECT_EQ(audio.MusicPlayer().SampleTime(), SampleRate / 5);
     EXPECT_EQ(beats, (std::vector<std::int32_t>{0, 4800, 9599}));
+}
+
+// A removed output (a headset unplugged) is reported on the main thread and the default output is
+// opened again, so the mix goes on.
+TEST(AudioSystem, ReopensTheDefaultOutputWhenTheOpenOneIsRemoved) {
+    const NoSoundCard noSoundCard;
+    World world;
+    AudioSystem audio(world);
+    int lost = 0;
+    const ScopedSubscription watch(audio.OutputLost, [&] { ++lost; });
+    // Another device's removal, and a capture device's, are not ours.
+    for (const auto& [which, capture] : {std::pair{audio.Device().Id() + 100, 0}, std::pair{audio.Device().Id(), 1}}) {
+        SDL_Event other{};
+        other.type = SDL_AUDIODEVICEREMOVED;
+        other.adevice.which = which;
+        other.adevice.iscapture = static_cast<Uint8>(capture);
+        SDL_PushEvent(&other);
+    }
+    SDL_Event removed{};
+    removed.type = SDL_AUDIODEVICEREMOVED;
+    removed.adevice.which = audio.Device().Id();
+    SDL_PushEvent(&removed);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(lost, 1);
+    ASSERT_TRUE(audio.HasDevice());
+    const FrameCount mixed = audio.GetMixer().MixedFrames();
+    EXPECT_TRUE(WaitFor([&] { return audio.GetMixer().MixedFrames() >= mixed + 4 * 512; }));
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ TEST(Choreography, MalformedDocumentsAreRefusedNamingTheFileAndThePlace) {
          {{"format", "kinetra-choreography"}, {"version", 1}, {"sampleRate", 0}, {"tracks", json::array()}},
          "\"sampleRate\""},
         {"empty audio name", {{"format", "kinetra-choreography"}, {"version", 1}, {"audio", ""}, {"tracks", json::array()}}, "\"audio\""},
+        {"absolute audio", {{"format", "kinetra-choreography"}, {"version", 1}, {"audio", "/etc/passwd"}, {"tracks", json::array()}},
+         "\"audio\" must name a file inside the choreography's folder"},
+        {"audio climbs out", {{"format", "kinetra-choreography"}, {"version", 1}, {"audio", "../../x.ogg"}, {"tracks", json::array()}},
+         "\"audio\" must name a file inside the choreography's folder"},
         {"nameless track", withTracks({{{"events", json::array()}}}), "tracks[0]: missing \"name\""},
         {"duplicate track",
          withTracks({{{"name", "A"}, {"events", json::array()}}, {{"name", "A"}, {"events", json::array()}}}),
@@ -128,7 +132,11 @@ TEST(Choreography, FilesRoundTripAndUnreadableFilesFailWithTheirName) {
 
     const auto broken = folder / "broken.choreography.json";
     std::ofstream(broken) << "{\"format\": \"kinetra-choreography\", ";
-    for (const auto& bad : {broken, folder / "missing.choreography.json"}) {
+    const auto deep = folder / "deep.choreography.json";
+    std::ofstream(deep) << R"({"format": "kinetra-choreography", "version": 1, "tracks": )" << std::string(100000, '[');
+    const auto far = folder / "far.choreography.json";
+    std::ofstream(far) << R"({"format": "kinetra-choreography", "version": 1, "sampleRate": 1e999, "tracks": []})";
+    for (const auto& bad : {broken, deep, far, folder / "missing.choreography.json"}) {
         try {
             Choreography::LoadFile(bad);
             ADD_FAILURE() << bad << " loaded";

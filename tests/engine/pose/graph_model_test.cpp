@@ -102,5 +102,46 @@ TEST_F(GraphModelFileTest, MissingOrDamagedFilesNameTheFileAndHowToFetchTheModel
     }
 }
 
+// Hostile model files: each is refused with the reason (ModelFileError), never a crash or a model
+// that silently finds nobody.
+TEST_F(GraphModelFileTest, HostileModelFilesAreRefusedWithTheReason) {
+    const auto withWeights = [&](const std::string& paths, const std::string& shape) {
+        std::string text = Topology();
+        text.replace(text.find(R"(["weights.bin"])"), 15, paths);
+        text.replace(text.find("[2, 2]"), 6, shape);
+        return text;
+    };
+    std::string deep = Topology();
+    deep.replace(deep.find(R"("op": "Const")"), 13, R"("op": "Const", "attr": )" + std::string(100000, '['));
+    struct Case {
+        const char* name;
+        std::string topology;
+        std::string weights;
+        const char* expected;
+    };
+    const std::string fourHalves("\x00\x3C\x00\xC0\xCD\x34\x04\x20", 8);
+    const Case cases[] = {
+        {"attributes nested 100,000 deep", deep, fourHalves, "nested deeper than 64 levels"},
+        {"weights outside the folder", withWeights(R"(["../weights.bin"])", "[2, 2]"), fourHalves, "outside its folder"},
+        {"absolute weights", withWeights(R"(["/etc/passwd"])", "[2, 2]"), fourHalves, "outside its folder"},
+        {"NaN weight", Topology(), std::string("\x00\x3C\x00\x7E\xCD\x34\x04\x20", 8), "not finite in w"},
+        {"infinite weight", Topology(), std::string("\x00\x3C\x00\x7C\xCD\x34\x04\x20", 8), "not finite in w"},
+        {"negative shape", withWeights(R"(["weights.bin"])", "[-2, -2]"), fourHalves, "shorter than the manifest says (at w)"},
+        {"overflowing shape", withWeights(R"(["weights.bin"])", "[4294967296, 4294967296, 4]"), fourHalves,
+         "shorter than the manifest says (at w)"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const auto path = Write("model.json", row.topology);
+        Write("weights.bin", row.weights);
+        try {
+            GraphModel::Load(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const ModelFileError& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(row.expected));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Engine::Pose

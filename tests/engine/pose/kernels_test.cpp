@@ -1,11 +1,17 @@
-// The blocked kernels against straightforward loops, on sizes that cross the 6-pixel and 16-channel blocks,
-// with one and several threads; the SAME padding arithmetic.
+// The blocked kernels against straightforward loops, on sizes that cross the register blocks (6 or 12 pixels,
+// 16 or 32 channels, 4 depthwise outputs), for every instruction set the processor runs and with one and
+// several threads; the SAME padding arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/pose/kernels.h"
+#include "engine/pose/model_errors.h"
 
 namespace Engine::Pose {
 namespace {
@@ -32,16 +38,27 @@ TEST(KernelsTest, SamePaddingPutsTheOddRemainderAfter) {
     }
 }
 
-class KernelThreadsTest : public testing::TestWithParam<int> {};
+class KernelThreadsTest : public testing::TestWithParam<std::tuple<VectorIsa, int>> {
+protected:
+    void SetUp() override {
+        if (!ProcessorSupports(Isa())) GTEST_SKIP() << "This processor cannot run the " << VectorIsaName(Isa()) << " kernels";
+    }
+    VectorIsa Isa() const { return std::get<0>(GetParam()); }
+    int Threads() const { return std::get<1>(GetParam()); }
+    const KernelSet& Kernels() const { return KernelsFor(Isa()); }
+};
+
+TEST_P(KernelThreadsTest, TheSetIsTheOneAskedFor) { EXPECT_EQ(Kernels().isa, Isa()); }
 
 TEST_P(KernelThreadsTest, PointwiseMatchesPlainLoopsAcrossBlockEdges) {
-    ThreadPool pool(GetParam());
-    for (const auto& [pixels, inputs, outputs] : {std::tuple{23, 5, 37}, std::tuple{64, 40, 16}, std::tuple{7, 1, 2}}) {
+    ThreadPool pool(Threads());
+    for (const auto& [pixels, inputs, outputs] :
+         {std::tuple{23, 5, 37}, std::tuple{64, 40, 16}, std::tuple{7, 1, 2}, std::tuple{30, 19, 70}, std::tuple{25, 300, 49}}) {
         const auto input = Pattern(static_cast<std::size_t>(pixels * inputs), 0.5f);
         const auto weights = Pattern(static_cast<std::size_t>(inputs * outputs), 0.25f);
         const auto bias = Pattern(static_cast<std::size_t>(outputs), 1.0f);
         std::vector<float> output(static_cast<std::size_t>(pixels * outputs), -99.0f);
-        PointwiseConvolution(input.data(), pixels, PackedWeights(weights.data(), inputs, outputs, bias.data()),
+        Kernels().PointwiseConvolution(input.data(), pixels, PackedWeights(weights.data(), inputs, outputs, bias.data()),
                              Activation::Relu, output.data(), pool);
         for (int pixel = 0; pixel < pixels; ++pixel)
             for (int out = 0; out < outputs; ++out) {
@@ -55,11 +72,12 @@ TEST_P(KernelThreadsTest, PointwiseMatchesPlainLoopsAcrossBlockEdges) {
 }
 
 TEST_P(KernelThreadsTest, PatchAndDepthwiseMatchPlainLoops) {
-    ThreadPool pool(GetParam());
-    // 11 channels: one full packet and a scalar remainder in the depthwise loop.
-    const int channels = 11;
+    ThreadPool pool(Threads());
+    // Channel counts with a partial register on either width; rows wide enough for blocks of four outputs.
+    for (const MapShape inputShape : {MapShape{9, 6, 11}, MapShape{7, 13, 37}}) {
+    SCOPED_TRACE(std::to_string(inputShape.width) + " wide, " + std::to_string(inputShape.channels) + " channels");
+    const int channels = inputShape.channels;
     const int patchSize = 9 * channels;
-    const MapShape inputShape{9, 6, channels};
     const int outputChannels = 20;
     const auto input = Pattern(static_cast<std::size_t>(inputShape.ElementCount()), 0.5f);
     const auto filter = Pattern(static_cast<std::size_t>(patchSize * outputChannels), 0.125f);
@@ -73,9 +91,9 @@ TEST_P(KernelThreadsTest, PatchAndDepthwiseMatchPlainLoops) {
         std::vector<float> patchOutput(static_cast<std::size_t>(patchShape.ElementCount()));
         std::vector<float> depthwiseOutput(static_cast<std::size_t>(depthwiseShape.ElementCount()));
         std::vector<float> scratch(static_cast<std::size_t>(patchShape.PixelCount() * patchSize));
-        PatchConvolution(input.data(), inputShape, PackedWeights(filter.data(), patchSize, outputChannels, bias.data()), 3, stride,
+        Kernels().PatchConvolution(input.data(), inputShape, PackedWeights(filter.data(), patchSize, outputChannels, bias.data()), 3, stride,
                          rows.before, columns.before, Activation::None, patchOutput.data(), patchShape, scratch.data(), pool);
-        DepthwiseConvolution3x3(input.data(), inputShape, depthwiseFilter.data(), nullptr, stride, rows.before, columns.before,
+        Kernels().DepthwiseConvolution3x3(input.data(), inputShape, depthwiseFilter.data(), nullptr, stride, rows.before, columns.before,
                                 Activation::Relu6, depthwiseOutput.data(), depthwiseShape, pool);
         for (int y = 0; y < patchShape.height; ++y)
             for (int x = 0; x < patchShape.width; ++x) {
@@ -104,12 +122,13 @@ TEST_P(KernelThreadsTest, PatchAndDepthwiseMatchPlainLoops) {
                         << "depthwise stride " << stride << " at " << y << "," << x;
             }
     }
+    }
 }
 
 // The row-by-row block against its three convolutions run one after another, on heights that split unevenly
 // into bands, with and without the expansion and projection.
 TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
-    ThreadPool pool(GetParam());
+    ThreadPool pool(Threads());
     const int inputChannels = 5;
     const int middleChannels = 12;
     const int outputChannels = 7;
@@ -134,14 +153,14 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                     const auto input = Pattern(static_cast<std::size_t>(inputShape.ElementCount()), 0.5f);
 
                     std::vector<float> middle(static_cast<std::size_t>(middleShape.ElementCount()));
-                    if (withExpand) PointwiseConvolution(input.data(), middleShape.PixelCount(), expand, Activation::Relu6, middle.data(), pool);
+                    if (withExpand) Kernels().PointwiseConvolution(input.data(), middleShape.PixelCount(), expand, Activation::Relu6, middle.data(), pool);
                     else middle = input;
                     std::vector<float> depthwiseOutput(static_cast<std::size_t>(depthwiseShape.ElementCount()));
-                    DepthwiseConvolution3x3(middle.data(), middleShape, depthwise.data(), depthwiseBias.data(), stride, rows.before,
+                    Kernels().DepthwiseConvolution3x3(middle.data(), middleShape, depthwise.data(), depthwiseBias.data(), stride, rows.before,
                                             columns.before, Activation::Relu6, depthwiseOutput.data(), depthwiseShape, pool);
                     std::vector<float> expected(static_cast<std::size_t>(outputShape.ElementCount()));
                     if (withProject)
-                        PointwiseConvolution(depthwiseOutput.data(), depthwiseShape.PixelCount(), project, Activation::None,
+                        Kernels().PointwiseConvolution(depthwiseOutput.data(), depthwiseShape.PixelCount(), project, Activation::None,
                                              expected.data(), pool);
                     else expected = depthwiseOutput;
 
@@ -160,7 +179,7 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                     block.outputShape = outputShape;
                     std::vector<float> scratch(static_cast<std::size_t>(block.BandScratch() * SeparableBlock::MaximumBands));
                     std::vector<float> output(expected.size(), -99.0f);
-                    SeparableConvolution(input.data(), block, output.data(), scratch.data(), pool);
+                    Kernels().SeparableConvolution(input.data(), block, output.data(), scratch.data(), pool);
                     for (std::size_t index = 0; index < expected.size(); ++index)
                         ASSERT_EQ(output[index], expected[index])
                             << "height " << height << " stride " << stride << " expand " << withExpand << " project "
@@ -168,7 +187,70 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                 }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, KernelThreadsTest, testing::Values(1, 3));
+TEST_P(KernelThreadsTest, ResizeAndAddMatchPlainLoops) {
+    ThreadPool pool(Threads());
+    const MapShape inputShape{5, 7, 19};
+    const MapShape outputShape{10, 14, 19};
+    const auto input = Pattern(static_cast<std::size_t>(inputShape.ElementCount()), 0.5f);
+    std::vector<float> resized(static_cast<std::size_t>(outputShape.ElementCount()));
+    Kernels().ResizeBilinearHalfPixel(input.data(), inputShape, resized.data(), outputShape, pool);
+    auto at = [&](const int y, const int x, const int channel) {
+        return double(input[static_cast<std::size_t>((y * inputShape.width + x) * inputShape.channels + channel)]);
+    };
+    for (int y = 0; y < outputShape.height; ++y)
+        for (int x = 0; x < outputShape.width; ++x) {
+            const double sourceY = (y + 0.5) * 0.5 - 0.5;
+            const double sourceX = (x + 0.5) * 0.5 - 0.5;
+            const int topY = std::max(int(std::floor(sourceY)), 0);
+            const int bottomY = std::min(int(std::ceil(sourceY)), inputShape.height - 1);
+            const int leftX = std::max(int(std::floor(sourceX)), 0);
+            const int rightX = std::min(int(std::ceil(sourceX)), inputShape.width - 1);
+            const double fractionY = sourceY - std::floor(sourceY);
+            const double fractionX = sourceX - std::floor(sourceX);
+            for (int channel = 0; channel < inputShape.channels; ++channel) {
+                const double top = at(topY, leftX, channel) + (at(topY, rightX, channel) - at(topY, leftX, channel)) * fractionX;
+                const double bottom =
+                    at(bottomY, leftX, channel) + (at(bottomY, rightX, channel) - at(bottomY, leftX, channel)) * fractionX;
+                ASSERT_NEAR(resized[static_cast<std::size_t>((y * outputShape.width + x) * outputShape.channels + channel)],
+                            top + (bottom - top) * fractionY, 1e-5)
+                    << "resize at " << y << "," << x << " channel " << channel;
+            }
+        }
+    const auto second = Pattern(resized.size(), 0.25f);
+    std::vector<float> sum(resized.size(), -99.0f);
+    Kernels().AddMaps(resized.data(), second.data(), static_cast<int>(resized.size()), sum.data(), pool);
+    for (std::size_t index = 0; index < sum.size(); ++index) ASSERT_EQ(sum[index], resized[index] + second[index]) << index;
+}
+
+std::string KernelCaseName(const testing::TestParamInfo<std::tuple<VectorIsa, int>>& info) {
+    return VectorIsaName(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param)) + "_threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(IsasAndThreads, KernelThreadsTest,
+                         testing::Combine(testing::Values(VectorIsa::Avx2, VectorIsa::Avx512), testing::Values(1, 3)),
+                         KernelCaseName);
+
+TEST(KernelsTest, TheOverrideVariableChoosesTheSetAndRejectsUnknownNames) {
+    const char* saved = std::getenv("KINETRA_POSE_ISA");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("KINETRA_POSE_ISA", "avx2", 1);
+    EXPECT_EQ(SelectVectorIsa(), VectorIsa::Avx2);
+    // An explicit request wins over the variable.
+    if (ProcessorSupports(VectorIsa::Avx512)) {
+        EXPECT_EQ(SelectVectorIsa(VectorIsa::Avx512), VectorIsa::Avx512);
+    }
+    setenv("KINETRA_POSE_ISA", "sse2", 1);
+    EXPECT_THROW(SelectVectorIsa(), UnsupportedGraphError);
+    setenv("KINETRA_POSE_ISA", "avx512", 1);
+    if (ProcessorSupports(VectorIsa::Avx512)) {
+        EXPECT_EQ(SelectVectorIsa(), VectorIsa::Avx512);
+    } else {
+        EXPECT_THROW(SelectVectorIsa(), UnsupportedGraphError);
+    }
+    unsetenv("KINETRA_POSE_ISA");
+    EXPECT_EQ(SelectVectorIsa(), ProcessorSupports(VectorIsa::Avx512) ? VectorIsa::Avx512 : VectorIsa::Avx2);
+    if (!previous.empty()) setenv("KINETRA_POSE_ISA", previous.c_str(), 1);
+}
 
 }  // namespace
 }  // namespace Engine::Pose

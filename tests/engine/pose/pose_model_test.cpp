@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -20,12 +22,16 @@ nlohmann::json Reference() {
     return nlohmann::json::parse(stream);
 }
 
-class PoseModelReferenceTest : public testing::TestWithParam<int> {};
+class PoseModelReferenceTest : public testing::TestWithParam<std::tuple<VectorIsa, int>> {};
 
+// Every instruction set the processor runs; the others are skipped with a message.
 TEST_P(PoseModelReferenceTest, ReproducesTheGraphOutputOnTheReferenceImage) {
+    const auto [isa, threads] = GetParam();
+    if (!ProcessorSupports(isa)) GTEST_SKIP() << "This processor cannot run the " << VectorIsaName(isa) << " kernels";
     const PoseModelData* data = PoseTestSupport::InstalledModel();
     if (data == nullptr) GTEST_SKIP() << PoseTestSupport::MissingModelMessage;
-    PoseModel model(*data, {.threadCount = GetParam(), .inputSize = 256});
+    PoseModel model(*data, {.threadCount = threads, .inputSize = 256, .vectorIsa = isa});
+    ASSERT_EQ(model.Isa(), isa);
     const auto image = PoseTestSupport::LoadPng(FixturePath("basketball1_256.png"));
     std::vector<std::int32_t> input;
     for (std::size_t pixel = 0; pixel < image.rgba.size(); pixel += 4) input.insert(input.end(), image.rgba.begin() + pixel, image.rgba.begin() + pixel + 3);
@@ -40,7 +46,12 @@ TEST_P(PoseModelReferenceTest, ReproducesTheGraphOutputOnTheReferenceImage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreadCounts, PoseModelReferenceTest, testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(IsasAndThreads, PoseModelReferenceTest,
+                         testing::Combine(testing::Values(VectorIsa::Avx2, VectorIsa::Avx512), testing::Values(1, 4)),
+                         [](const auto& caseInfo) {
+                             return VectorIsaName(std::get<0>(caseInfo.param)) + "_" +
+                                    std::to_string(std::get<1>(caseInfo.param)) + "_threads";
+                         });
 
 TEST(PoseModelDataTest, MissingModelNamesTheFileAndHowToFetchIt) {
     const auto path = std::filesystem::temp_directory_path() / "kinetra-no-such-model" / "movenet-multipose.json";

@@ -54,6 +54,9 @@ TEST_F(SongPackTest, MalformedPacksAreSkippedWithTheFileAndProblemNamed) {
         {"no-choreography", Song(GoodGuid), false, "choreography.json"},
         {"escaping", R"({"displayName": "T", "guid": ")" + std::string(GoodGuid) + R"(", "songChoreography": "../x.json"})", true, "inside the song's folder"},
         {"not-json", "{displayName", true, "not valid JSON"},
+        {"deep", std::string(100000, '['), true, "nested deeper than 32 levels"},
+        {"huge-number", Song(GoodGuid, R"(, "tempo": 1e999)"), true, "at tempo): number overflow"},
+        {"absolute-choreography", R"({"displayName": "T", "guid": ")" + std::string(GoodGuid) + R"(", "songChoreography": "/etc/passwd"})", true, "inside the song's folder"},
     };
     std::string list;
     for (const auto& c : cases) {

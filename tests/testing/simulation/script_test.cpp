@@ -181,6 +181,10 @@ TEST_F(ScriptFiles, NameTheFileWhenItIsMissingOrNotJson) {
     EXPECT_THAT([&] { LoadScript(missing); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr(missing.string() + ": cannot be read")));
     const std::filesystem::path broken = Write("broken.json", "{\"people\": [");
     EXPECT_THAT([&] { LoadScript(broken); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr(broken.string() + ":1:13 (byte 12, at people[0]): not valid JSON")));
+    const std::filesystem::path deep = Write("deep.json", std::string(100000, '[').c_str());
+    EXPECT_THAT([&] { LoadScript(deep); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr("nested deeper than 64 levels")));
+    const std::filesystem::path far = Write("far.json", "{\"duration\": 1e999, \"people\": []}");
+    EXPECT_THAT([&] { LoadScript(far); }, testing::ThrowsMessage<ScriptError>(testing::HasSubstr("at duration): number overflow")));
     const std::filesystem::path wrong = Write("wrong.json", "{\"people\": 3}");
     EXPECT_THAT([&] { LoadScript(wrong); }, testing::ThrowsMessage<ScriptError>(testing::StartsWith(wrong.string() + ": people:")));
 }

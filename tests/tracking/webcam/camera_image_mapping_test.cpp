@@ -1,8 +1,8 @@
-#include "testing/debugview/camera_image_mapping.h"
+#include "tracking/webcam/camera_image_mapping.h"
 
 #include <gtest/gtest.h>
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::WebcamManagement {
 namespace {
 
 struct MappingCase {
@@ -51,4 +51,4 @@ TEST(CameraImageMapping, WithoutAnImageShowsTheWholeImageUnmirrored) {
 }
 
 }  // namespace
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::WebcamManagement

@@ -8,7 +8,7 @@
 #include "engine/render/raw_image.h"
 #include "engine/render/screen.h"
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::WebcamManagement {
 
 class CameraImageMapping {
 public:
@@ -28,4 +28,4 @@ private:
     bool mirrorY_ = false;
 };
 
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::WebcamManagement

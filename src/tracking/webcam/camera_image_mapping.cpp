@@ -1,6 +1,6 @@
-#include "testing/debugview/camera_image_mapping.h"
+#include "tracking/webcam/camera_image_mapping.h"
 
-namespace Kinetra::Testing::DebugView {
+namespace Kinetra::WebcamManagement {
 
 CameraImageMapping::CameraImageMapping(Engine::Rect rect, const Engine::RawImage* image) : rect_(rect) {
     if (!image) return;
@@ -20,4 +20,4 @@ glm::vec2 CameraImageMapping::ToLocal(glm::vec2 normalised) const {
     return {rect_.x + across * rect_.width, rect_.y + (1.0f - down) * rect_.height};
 }
 
-}  // namespace Kinetra::Testing::DebugView
+}  // namespace Kinetra::WebcamManagement

@@ -1,0 +1,19 @@
+#include "media/sfx/sfx_components.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/reflection.h"
+#include "media/sfx/audio_interrupt_handler.h"
+#include "media/sfx/gameplay_sfx_manager.h"
+#include "media/sfx/ui_sfx_manager.h"
+
+namespace Kinetra::SFX {
+
+void RegisterSfxComponents() {
+    Engine::Audio::RegisterAudioComponents();
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<UiSfxManager>("UiSfxManager");
+    registry.Register<GameplaySfxManager>("GameplaySfxManager");
+    registry.Register<Utility::AudioInterruptHandler>("AudioInterruptHandler");
+}
+
+}  // namespace Kinetra::SFX
