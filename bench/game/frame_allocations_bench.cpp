@@ -25,6 +25,7 @@
 #include "game/game_components.h"
 #include "gameplay/song_preview.h"
 #include "testing/debugview/debug_view_components.h"
+#include "tracking/bodytracking/skeletal_point_manager.h"
 #include "testing/simulation/simulated_camera.h"
 #include "ui/ui_components.h"
 
@@ -95,12 +96,19 @@ struct RunningGame {
     std::shared_ptr<const Engine::SceneLoadOperation> load;
 };
 
-void SteadyFrames(benchmark::State& state, const std::string& scene, const std::string& camera) {
-    RunningGame game(scene, camera);
+enum class Players { None, Simulated };
+
+void SteadyFrames(benchmark::State& state, const std::string& scene, Players players) {
+    RunningGame game(scene, players == Players::Simulated ? "sim:sim/two-players.json" : "none");
     if (game.load->failed) {
         state.SkipWithError(("scene " + scene + " did not load: " + game.load->error).c_str());
         return;
     }
+    // A figure for frames in which tracking silently did nothing would mean nothing.
+    long skeletonUpdates = 0;
+    Engine::ScopedSubscription<const Kinetra::Core::BodyTracking::SharedSkeletonArray&> counting(
+        Kinetra::Core::BodyTracking::SkeletalPointManager::OnTrackedPointsUpdated,
+        [&skeletonUpdates](const Kinetra::Core::BodyTracking::SharedSkeletonArray&) { ++skeletonUpdates; });
     countingThisThread = true;
     thisThreadAllocations = 0;
     const long allBefore = allThreadAllocations.load();
@@ -109,16 +117,21 @@ void SteadyFrames(benchmark::State& state, const std::string& scene, const std::
     const auto frames = static_cast<double>(state.iterations());
     state.counters["main_thread_allocs"] = static_cast<double>(thisThreadAllocations) / frames;
     state.counters["all_thread_allocs"] = static_cast<double>(allThreadAllocations.load() - allBefore) / frames;
+    state.counters["skeleton_updates"] = static_cast<double>(skeletonUpdates) / frames;
+    if (players == Players::Simulated && skeletonUpdates == 0) state.SkipWithError("no skeletons arrived while measuring");
 }
 
-void BM_MenuFrame(benchmark::State& state) { SteadyFrames(state, "Menu", "none"); }
+void BM_MenuFrame(benchmark::State& state) { SteadyFrames(state, "Menu", Players::None); }
 BENCHMARK(BM_MenuFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-void BM_MenuFrameWithSimulatedPlayers(benchmark::State& state) { SteadyFrames(state, "Menu", "sim:sim/two-players.json"); }
-BENCHMARK(BM_MenuFrameWithSimulatedPlayers)->Iterations(300)->Unit(benchmark::kMillisecond);
-
-void BM_TrackingViewFrame(benchmark::State& state) { SteadyFrames(state, "TrackingView", "sim:sim/two-players.json"); }
+void BM_TrackingViewFrame(benchmark::State& state) { SteadyFrames(state, "TrackingView", Players::Simulated); }
 BENCHMARK(BM_TrackingViewFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// Last: a second world with simulated players in one process gets no skeletons (process-wide
+// tracking state outlives the first world; not looked into yet), and the check above says so rather
+// than report a hollow zero.
+void BM_MenuFrameWithSimulatedPlayers(benchmark::State& state) { SteadyFrames(state, "Menu", Players::Simulated); }
+BENCHMARK(BM_MenuFrameWithSimulatedPlayers)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -94,7 +94,9 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::RunAsyncPhase() {
-    std::vector<std::function<void()>> work;
+    // The two lists trade places and keep their capacity, so a steady stream of posts allocates
+    // nothing once warmed up.
+    std::vector<std::function<void()>>& work = running_;
     {
         // Take the whole queue at once, so work posted while this runs waits for the next frame.
         std::lock_guard lock(postMutex_);
@@ -107,6 +109,7 @@ void World::RunAsyncPhase() {
             Log::Error("Work queued for the main thread failed: ", error.what());
         }
     }
+    work.clear();
     if (pendingLoad_) CompleteSceneLoad();
     RunHooks(FramePhase::Async);
 }

@@ -158,6 +158,7 @@ private:
     Event<> hooks_[5];
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> running_;  // the frame's share of posted_, run in the async phase
     World* previousWorld_ = nullptr;
     std::uint64_t structureVersion_ = 0;
 };

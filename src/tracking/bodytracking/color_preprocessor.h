@@ -1,6 +1,6 @@
 // The colour preprocessing camera frames go through before their pixels are read back for the band
 // search: a same-size 8-bit RGBA copy of the frame through a colour filter, delivered on the main
-// thread on a later frame (the next frame of the world). Main thread only.
+// thread on a later frame (the next frame of the world, in its async phase). Main thread only.
 //
 // Header-only on purpose: the pose provider (tracking) requests the read-back, while the band code
 // that owns this file links against tracking; inline code keeps the libraries free of a cycle.
@@ -32,6 +32,8 @@ struct ColorReadbackRequest {
     int height = 0;
     // width x height RGBA pixels, row after row; the buffer the caller passed in.
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
+    // The caller's own mark, handed back as given (a generation, say).
+    std::uint64_t tag = 0;
 
     std::span<const std::uint8_t> Data() const {
         return pixels ? std::span<const std::uint8_t>(*pixels) : std::span<const std::uint8_t>();
@@ -57,11 +59,15 @@ public:
     static inline Filter colorFilter = Filter::WhiteBalance;
 
     // Filters `inputTexture` into `pixelBuffer` (resized to the frame when its size differs) and calls
-    // `callback` on the main thread on the next frame, with hasError set when the frame is missing or
-    // malformed. Without a world the callback runs at once, with an error.
+    // `callback` on the main thread on the next frame (in its async phase), with hasError set when the
+    // frame is missing or malformed; `tag` comes back in the request. Without a world the callback
+    // runs at once, with an error. Once warmed up this allocates nothing, provided the callback fits
+    // inside std::function (a captured pointer does). A caller that may go away before delivery
+    // passes itself as `owner` and calls CancelReadbacks when it goes.
     static void PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture, std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer,
-                                      Callback callback) {
+                                      Callback callback, std::uint64_t tag = 0, const void* owner = nullptr) {
         ColorReadbackRequest request;
+        request.tag = tag;
         request.source = std::move(inputTexture);
         request.pixels = std::move(pixelBuffer);
         if (!request.source) request.error = "no camera frame";
@@ -80,9 +86,63 @@ public:
             callback(request);
             return;
         }
-        Engine::World::Current().Post([request = std::move(request), callback = std::move(callback)] { callback(request); });
+        Engine::World& world = Engine::World::Current();
+        QueueFor(world).waiting.push_back({std::move(request), std::move(callback), owner, world.Time().frameCount});
     }
 
+    // Drops the read-backs `owner` requested that were not delivered yet.
+    static void CancelReadbacks(const void* owner) {
+        for (auto& [world, queue] : Queues()) {
+            const auto alive = queue.lock();
+            if (!alive) continue;
+            std::erase_if(alive->waiting, [owner](const PendingReadback& pending) { return pending.owner == owner; });
+            // Being delivered right now: an earlier handler of this frame let the owner go.
+            for (auto& pending : alive->delivering)
+                if (pending.owner == owner) pending.callback = nullptr;
+        }
+    }
+
+private:
+    struct PendingReadback {
+        ColorReadbackRequest request;
+        Callback callback;
+        const void* owner = nullptr;
+        std::uint64_t requestedInFrame = 0;
+    };
+    // One world's read-backs on their way, delivered by a hook of that world: the queue lives in
+    // the hook and goes with its world. Two lists trade places and keep their capacity.
+    struct ReadbackQueue {
+        std::vector<PendingReadback> waiting;
+        std::vector<PendingReadback> delivering;
+
+        void Deliver(std::uint64_t frame) {
+            delivering.clear();
+            // Only what was asked for on an earlier frame; the rest waits for the next one.
+            for (auto& pending : waiting)
+                if (pending.requestedInFrame < frame) delivering.push_back(std::move(pending));
+            std::erase_if(waiting, [frame](const PendingReadback& pending) { return pending.requestedInFrame < frame; });
+            for (std::size_t index = 0; index < delivering.size(); ++index)
+                if (delivering[index].callback) delivering[index].callback(delivering[index].request);
+            delivering.clear();
+        }
+    };
+    static std::vector<std::pair<Engine::World*, std::weak_ptr<ReadbackQueue>>>& Queues() {
+        static std::vector<std::pair<Engine::World*, std::weak_ptr<ReadbackQueue>>> queues;
+        return queues;
+    }
+    static ReadbackQueue& QueueFor(Engine::World& world) {
+        auto& queues = Queues();
+        for (auto& [owner, queue] : queues)
+            if (const auto alive = queue.lock(); alive && owner == &world) return *alive;
+        std::erase_if(queues, [](const auto& entry) { return entry.second.expired(); });
+        auto queue = std::make_shared<ReadbackQueue>();
+        Engine::World* target = &world;
+        world.AddHook(Engine::FramePhase::Async, [queue, target] { queue->Deliver(target->Time().frameCount); });
+        queues.emplace_back(&world, queue);
+        return *queue;
+    }
+
+public:
     // The filter on the calling thread; false (output untouched) when the frame's pixels do not
     // match its size or the output is not width x height x 4 bytes.
     static bool PreprocessColors(const Engine::CameraFrame& input, std::span<std::uint8_t> output, Filter filter) {
