@@ -21,6 +21,7 @@
 #include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
+#include "engine/data_folder.h"
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -28,6 +29,7 @@
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
+#include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
@@ -149,9 +151,15 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     // Headless runs step a fixed frame time, so a video source gives one frame per step.
     Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
-    std::error_code ignored;
-    std::filesystem::create_directories(Engine::Paths::PersistentDataPath(), ignored);
-    Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
+    const Engine::DataFolderClaim claim = Engine::DataFolder::Claim(Engine::Paths::PersistentDataPath());
+    if (claim.problem == Engine::DataFolderProblem::InUse && options.exitIfDataInUse) {
+        std::cerr << "kinetra: " << claim.message << " (--data-in-use exit)\n";
+        return nullptr;
+    }
+    // A second game appends to the same log (whole lines); an unwritable folder keeps none.
+    if (claim.problem == Engine::DataFolderProblem::None || claim.problem == Engine::DataFolderProblem::InUse)
+        Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
+    if (claim.problem != Engine::DataFolderProblem::None) Engine::Log::Warning(claim.message);
     Engine::Locale::Set(options.language.empty() ? Engine::Locale::FromEnvironment() : options.language);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -232,6 +240,7 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
+    if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
     auto next = std::chrono::steady_clock::now();

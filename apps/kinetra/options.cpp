@@ -31,6 +31,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         if (argument == "--headless") options.headless = true;
         else if (argument == "--frames") options.frames = ParseCount(argument, value());
         else if (argument == "--data-dir") options.dataDir = value();
+        else if (argument == "--data-in-use") {
+            const std::string& choice = value();
+            if (choice != "read-only" && choice != "exit")
+                throw std::invalid_argument("--data-in-use needs read-only or exit, not '" + choice + "'");
+            options.exitIfDataInUse = choice == "exit";
+        }
         else if (argument == "--scene") options.scene = value();
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
@@ -58,6 +64,9 @@ std::string UsageText() {
            "  --headless         run without a window (automatic when there is no display)\n"
            "  --frames N         quit after N frames\n"
            "  --data-dir DIR     keep profiles, scores, preferences and the log in DIR\n"
+           "  --data-in-use read-only|exit\n"
+           "                     when another Kinetra uses the data folder: run saving nothing\n"
+           "                     (the default) or exit\n"
            "                     (default: $KINETRA_DATA_DIR, else $XDG_DATA_HOME/kinetra)\n"
            "  --scene NAME       start in scene NAME instead of the start-up scene\n"
            "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"

@@ -10,6 +10,7 @@ struct Options {
     bool headless = false;         // no window; chosen automatically when there is no display
     std::optional<long> frames;    // quit after this many frames
     std::string dataDir;           // persistent-data folder override
+    bool exitIfDataInUse = false;  // --data-in-use exit: end instead of running without saving
     std::string scene = "Startup"; // first scene
     std::string language;          // display language code; empty: from the environment
     std::string camera = "auto";   // camera source: auto, a device path, file:PATH, image:PATH, none

@@ -52,7 +52,12 @@ std::filesystem::path Paths::PersistentDataPath() {
     if (dataPath.empty()) dataPath = DefaultDataPath();
     std::error_code error;
     std::filesystem::create_directories(dataPath, error);
-    if (error) Log::Error("Could not create the data folder ", dataPath.string(), ": ", error.message());
+    // Said once per folder: DataFolder::Claim tells the player, and callers ask for the path often.
+    static std::filesystem::path reported;
+    if (error && reported != dataPath) {
+        Log::Error("Could not create the data folder ", dataPath.string(), ": ", error.message());
+        reported = dataPath;
+    }
     return dataPath;
 }
 

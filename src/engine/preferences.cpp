@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data_assets.h"
+#include "engine/data_folder.h"
 #include "engine/file_writer.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -92,6 +93,12 @@ void Preferences::DeleteKey(std::string_view key) { Store().erase(std::string(ke
 void Preferences::DeleteAll() { Store() = nlohmann::json::object(); }
 
 bool Preferences::Save() {
+    if (!DataFolder::SavingEnabled()) {
+        static bool told = false;
+        if (!told) Log::Warning("Preferences not saved: ", DataFolder::Notice());
+        told = true;
+        return false;
+    }
     const auto written = WriteFileAtomically(FilePath(), Store().dump(2));
     if (!written) Log::Error("Preferences not saved: ", written.error);
     else if (!written.error.empty()) Log::Warning(written.error);
