@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "bands/band_separation.h"
+#include "support/band_separation.h"
 #include "bands/colors/band_colors.h"
 
 int main() {

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "bands/band_image.h"
+#include "support/band_image.h"
 #include "bands/calibration/color_band_detection_manager.h"
 #include "bands/colors/color_band_finder.h"
 

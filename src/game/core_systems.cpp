@@ -8,6 +8,9 @@
 #include "engine/scene.h"
 #include "engine/world.h"
 #include "players/player_manager.h"
+#include "services/analytics/analytics.h"
+#include "storage/highscores/high_score_manager.h"
+#include "storage/profiles/profile_manager.h"
 #include "toolkit/sequencing/routine_runner.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 
@@ -43,15 +46,20 @@ void CoreSystems::InitializeCoreSystems() {
     Engine::DisplaySleep::SetSleepTimeout(Engine::SleepTimeout::NeverSleep);
     // Managers subscribe to the game-state events here, so this order is the order in which they hear
     // a change: the gameplay configuration (it resets the modifier on entering calibration, before
-    // anyone reads it), profiles, high scores (both join here when they are built), then the player
-    // manager, band detection and the skeletal points.
+    // anyone reads it), profiles, high scores, then the player manager, band detection and the
+    // skeletal points. The profiles load before the tables, since loading a table drops the entries of
+    // unknown players.
     Gameplay::GameplayConfiguration::Initialize();
+    Profiles::ProfileManager::Initialize();
+    HighScores::HighScoreManager::Initialize();
     Player::PlayerManager::Initialize();
     Calibration::ColorBandDetectionManager::Initialize();
     BodyTracking::SkeletalPointManager::Initialize();
 
     // The shared runner lives in the persistent scene, so the routine outlives every scene load.
     Orvo::CommonToolkit::Sequencing::RoutineRunner::StartRoutine(ScreenTimeoutRoutine());
+    // Lives in the persistent scene; before its first frame it starts the analytics session.
+    Kinetra::Analytics::Analytics::Instance();
     Engine::Log::Info("Core systems initialised");
 }
 

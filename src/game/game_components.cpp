@@ -5,6 +5,7 @@
 #include "engine/render/register.h"
 #include "game/core_systems.h"
 #include "media/sfx/sfx_components.h"
+#include "services/analytics/analytics.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
     Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
     RegisterCoreComponents();
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
+    Kinetra::Analytics::RegisterAnalyticsComponents();
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
     SFX::RegisterSfxComponents();

@@ -14,6 +14,9 @@
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/grid/move_grid_controller.h"
+#include "gameplay/moves/gameplay_manager.h"
+#include "gameplay/moves/move_manager.h"
+#include "gameplay/moves/touch.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -186,6 +189,9 @@ void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<SongPreview>("SongPreview");
     Engine::ComponentRegistry::Instance().Register<GridManager>("GridManager");
     Engine::ComponentRegistry::Instance().Register<MoveGridController>("MoveGridController");
+    Engine::ComponentRegistry::Instance().Register<MoveManager>("MoveManager");
+    Engine::ComponentRegistry::Instance().Register<GameplayManager>("GameplayManager");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Touch>("Touch");
 }
 
 }  // namespace Kinetra::Gameplay

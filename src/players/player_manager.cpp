@@ -101,7 +101,7 @@ void PlayerManager::GetBestSkeletonIndiciesForPlayers(int numPlayers, const Body
         awaitingCrossover = didCrossover;
     }
     if (awaitingCrossover && skeletons.size() >= 2 &&
-        glm::distance(skeletons[0].GetAveragePos(false), skeletons[1].GetAveragePos(false)) < CrossoverCloseEnoughThreshold) {
+        glm::distance(skeletons[0].GetAveragePos(/*getCached=*/false), skeletons[1].GetAveragePos(/*getCached=*/false)) < CrossoverCloseEnoughThreshold) {
         awaitingCrossover = false;
         didCrossover = !didCrossover;
     }
@@ -114,7 +114,7 @@ void PlayerManager::GetBestSkeletonIndiciesForPlayers(int numPlayers, const Body
     for (int player = 0; player < numPlayers; ++player)
         for (std::size_t skeleton = 0; skeleton < skeletons.size(); ++skeleton)
             candidates.push_back({player, static_cast<int>(skeleton),
-                                  glm::distance(targetOf(player), skeletons[skeleton].GetAveragePos(false))});
+                                  glm::distance(targetOf(player), skeletons[skeleton].GetAveragePos(/*getCached=*/false))});
     while (!candidates.empty()) {
         const auto best = *std::min_element(candidates.begin(), candidates.end(),
                                             [](const auto& a, const auto& b) { return a.score < b.score; });

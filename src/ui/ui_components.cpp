@@ -3,8 +3,11 @@
 #include "engine/reflection.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/startup_ui_controller.h"
+#include "ui/holdbutton/gestural_button_controller.h"
+#include "ui/holdbutton/outlined_pie_fill_circle.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
+#include "ui/holdbutton/ui_hold_sprite_filler.h"
 
 namespace Kinetra::UI {
 
@@ -12,6 +15,9 @@ void RegisterUIComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
+    registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");
+    registry.Register<PointTracking::OutlinedPieFillCircle>("OutlinedPieFillCircle");
+    registry.Register<PointTracking::UIHoldSpriteFiller>("UIHoldSpriteFiller");
     registry.Register<Scenes::Startup::StartupUIController>("StartupUIController");
     registry.Register<WebcamManagement::CameraPermissionRequest>("CameraPermissionRequest");
 }

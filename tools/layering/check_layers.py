@@ -7,6 +7,8 @@ include. A file belongs to the row of the longest folder that holds it. The chec
   - an include of another row's file that the including row does not allow,
   - a file of src/ that no row holds,
   - a built row whose folder is missing, or a planned row whose folder exists,
+  - a library (`add_library` in a CMakeLists.txt of src/) that no row names, or a row naming a library
+    that its folder does not build,
   - a row allowing a row that is not listed above it (so the table itself has no loops),
   - two folders of src/ that include each other, directly or round a longer loop.
 "May include" entries: `folder`, `folder/*` (the folder and every row under it), `*` (every row above),
@@ -24,6 +26,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 BEGIN_MARKER = "<!-- layer table begin -->"
 END_MARKER = "<!-- layer table end -->"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+ADD_LIBRARY = re.compile(r'\badd_library\s*\(\s*([A-Za-z0-9_]+)\s+(STATIC|SHARED|OBJECT|MODULE)\b')
 
 
 class Row:
@@ -106,6 +109,19 @@ def resolve(src, including, target):
     return None
 
 
+def libraries(src):
+    """Each library src/ builds, with the folder (relative to src/) whose CMakeLists.txt adds it."""
+    found = {}
+    for directory, subdirectories, files in os.walk(src):
+        subdirectories.sort()
+        if "CMakeLists.txt" not in files:
+            continue
+        with open(os.path.join(directory, "CMakeLists.txt"), encoding="utf-8", errors="replace") as cmake:
+            for match in ADD_LIBRARY.finditer(cmake.read()):
+                found[match.group(1)] = os.path.relpath(directory, src).replace(os.sep, "/")
+    return found
+
+
 def folder_loops(edges):
     """Strongly connected groups of more than one folder (Tarjan), each sorted."""
     index, low, stack, on_stack, groups = {}, {}, [], set(), []
@@ -166,6 +182,24 @@ def check(root):
             problems.append(f"docs/architecture.md:{row.line}: src/{row.folder} exists: mark its row built")
     if len({row.folder for row in rows}) != len(rows):
         problems.append("docs/architecture.md: a folder has two rows in the layer table")
+
+    built = libraries(src)
+    named = {}
+    for row in rows:
+        if row.built and row.library:
+            named.setdefault(row.library, []).append(row)
+    for library, folder in sorted(built.items()):
+        if library not in named:
+            problems.append(f"src/{folder}/CMakeLists.txt builds {library}, which no row of the layer table names; add its row")
+            continue
+        for row in named[library]:
+            if not (row.folder == folder or row.folder.startswith(folder + "/")):
+                problems.append(f"docs/architecture.md:{row.line}: `{row.folder}` names {library}, "
+                                f"but src/{folder} builds it")
+    for library, rows_naming in sorted(named.items()):
+        if library not in built:
+            for row in rows_naming:
+                problems.append(f"docs/architecture.md:{row.line}: `{row.folder}` names {library}, which no CMakeLists.txt of src/ builds")
 
     folders = [row.folder for row in rows]
     folder_edges = {}

@@ -94,6 +94,10 @@ struct SeparableBlock {
 // computes it. AddMaps: output = first + second, elementwise.
 struct KernelSet {
     VectorIsa isa = VectorIsa::Avx2;
+    // For relating speed to the processor (the benchmark): iterations x FmaPeakFlops floating-point operations
+    // at the multiply-add units' full rate.
+    float (*FmaPeakLoop)(long iterations) = nullptr;
+    int FmaPeakFlops = 0;
     void (*PointwiseConvolution)(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
                                  float* output, ThreadPool& pool) = nullptr;
     void (*PatchConvolution)(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize,

@@ -13,6 +13,7 @@ HorizontalAlignment HorizontalOf(TextAnchor anchor) {
     const float fraction = AnchorFraction(anchor).x;
     return fraction == 0 ? HorizontalAlignment::Left : fraction == 1 ? HorizontalAlignment::Right : HorizontalAlignment::Center;
 }
+
 // The byte length of the first `count` code points of UTF-8 text (all of it when shorter).
 std::size_t PrefixBytes(const std::string& utf8, std::size_t count) {
     std::size_t points = 0;
@@ -22,26 +23,30 @@ std::size_t PrefixBytes(const std::string& utf8, std::size_t count) {
     }
     return utf8.size();
 }
-
 }  // namespace
 
-std::string Text::LimitedText(bool singleLine) const {
-    const std::size_t limit = singleLine ? MaxSingleLineCharacters : MaxTextCharacters;
-    // A code point takes at least one byte: short texts need no count.
-    if (text.size() <= limit) return text;
-    const std::size_t keep = PrefixBytes(text, limit - 1);
-    if (keep == text.size() || PrefixBytes(text, limit) == text.size()) return text;
+std::string Text::LimitedText(std::size_t limit) const {
     if (!warnedLength_) {
-        Log::Warning("Text on '", NodeName(), "': \"text\" is longer than ", limit, " characters", singleLine ? " on one line" : "",
-                     "; cut with an ellipsis");
+        Log::Warning("Text on '", NodeName(), "': \"text\" is longer than ", limit, " characters",
+                     limit == MaxSingleLineCharacters ? " on one line" : "", "; cut with an ellipsis");
         warnedLength_ = true;
     }
-    return text.substr(0, keep) + "\u2026";
+    return text.substr(0, PrefixBytes(text, limit - 1)) + "\u2026";
 }
 
 TextSettings Text::SettingsFor(int size, float width) const {
     TextSettings settings;
-    settings.text = LimitedText(horizontalOverflow != HorizontalWrapMode::Wrap);
+    FillSettings(settings, size, width);
+    return settings;
+}
+
+void Text::FillSettings(TextSettings& settings, int size, float width) const {
+    const bool singleLine = horizontalOverflow != HorizontalWrapMode::Wrap;
+    const std::size_t limit = singleLine ? MaxSingleLineCharacters : MaxTextCharacters;
+    // A character takes at least a byte, so a short text needs no counting; a text within the limit is
+    // assigned in place (no allocation once warmed up).
+    if (text.size() <= limit || PrefixBytes(text, limit) == text.size()) settings.text = text;
+    else settings.text = LimitedText(limit);
     if ((size < 1 || size > MaxFontSize) && !warnedSize_) {
         Log::Warning("Text on '", NodeName(), "': \"fontSize\" ", size, " is out of range; clamped to 1..", MaxFontSize);
         warnedSize_ = true;
@@ -54,13 +59,19 @@ TextSettings Text::SettingsFor(int size, float width) const {
     settings.wrapWidth = width;
     settings.lineSpacing = lineSpacing;
     settings.characterSpacing = characterSpacing;
-    return settings;
 }
 
 void Text::Refresh() {
     const RectTransform* rect = GetRectTransform();
     const glm::vec2 box = rect ? rect->Size() : glm::vec2(0.0f);
-    CacheKey key{SettingsFor(fontSize, box.x), resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, box.x, box.y};
+    // Filled in place: once its strings have their capacity, an unchanged text costs no allocation.
+    CacheKey& key = scratchKey_;
+    FillSettings(key.settings, fontSize, box.x);
+    key.bestFit = resizeTextForBestFit;
+    key.minSize = resizeTextMinSize;
+    key.maxSize = resizeTextMaxSize;
+    key.boxWidth = box.x;
+    key.boxHeight = box.y;
     if (cached_ && key == cachedKey_) return;
     cachedKey_ = key;
     cached_ = true;
@@ -118,7 +129,8 @@ const TextLayout& Text::CurrentLayout() {
 glm::vec2 Text::PreferredSize() const {
     const RectTransform* rect = GetRectTransform();
     const float width = rect ? rect->Size().x : 0.0f;
-    const TextSettings key = SettingsFor(fontSize, width);
+    TextSettings& key = preferredScratch_;
+    FillSettings(key, fontSize, width);
     if (preferredCached_ && key == preferredKey_) return preferred_;
     TextSettings unwrapped = key;
     unwrapped.wrap = false;

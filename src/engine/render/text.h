@@ -68,8 +68,9 @@ public:
 
 private:
     TextSettings SettingsFor(int size, float width) const;
-    // The text within the length limits; warns once when it cuts.
-    std::string LimitedText(bool singleLine) const;
+    void FillSettings(TextSettings& settings, int size, float width) const;
+    // The text cut to the length limit with an ellipsis (only for texts longer than it); warns once.
+    std::string LimitedText(std::size_t limit) const;
     void Refresh();
 
     struct CacheKey {
@@ -82,8 +83,10 @@ private:
         friend bool operator==(const CacheKey&, const CacheKey&) = default;
     };
     CacheKey cachedKey_;
+    CacheKey scratchKey_;  // this frame's key, compared with the cached one
     // Layout groups ask for the preferred size every frame: keep the answer while nothing changes.
     mutable TextSettings preferredKey_;
+    mutable TextSettings preferredScratch_;
     mutable bool preferredCached_ = false;
     mutable glm::vec2 preferred_{0.0f};
     bool cached_ = false;

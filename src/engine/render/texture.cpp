@@ -65,14 +65,24 @@ std::shared_ptr<Texture> Texture::FromAsset(const std::string& relativePath) {
 
 void Texture::Update(PixelImage pixels) {
     pixels_ = std::move(pixels);
+    mirroredX_ = false;
     ++version_;
 }
 
-void Texture::Update(const std::uint8_t* rgba, int width, int height, int pitchBytes) {
+void Texture::Update(const std::uint8_t* rgba, int width, int height, int pitchBytes, TextureMirror mirror) {
     if (pixels_.width != width || pixels_.height != height) pixels_ = PixelImage(width, height);
-    for (int row = 0; row < height; ++row)
-        std::memcpy(pixels_.Pixel(0, row), rgba + static_cast<std::ptrdiff_t>(row) * pitchBytes,
-                    static_cast<std::size_t>(width) * 4);
+    mirroredX_ = mirror == TextureMirror::Horizontal;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* from = rgba + static_cast<std::ptrdiff_t>(row) * pitchBytes;
+        std::uint8_t* to = pixels_.Pixel(0, row);
+        if (!mirroredX_) {
+            std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
+        // Whole pixels, last first; the compiler turns this into wide shuffles.
+        const std::uint8_t* last = from + static_cast<std::ptrdiff_t>(width - 1) * 4;
+        for (int column = 0; column < width; ++column) std::memcpy(to + column * 4, last - column * 4, 4);
+    }
     ++version_;
 }
 

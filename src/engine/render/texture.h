@@ -14,6 +14,9 @@
 namespace Engine {
 
 enum class TextureFilter { Point, Bilinear };
+// How rows handed to Update are stored: as given, or mirrored left-right (a camera image shown as a
+// mirror: mirrored while it is copied anyway, so drawing needs no flipped copy).
+enum class TextureMirror { None, Horizontal };
 
 class Texture {
 public:
@@ -42,13 +45,17 @@ public:
     // Replaces the pixels (same or new size).
     void Update(PixelImage pixels);
     // Copies RGBA rows into the texture, keeping its buffer when the size is unchanged.
-    void Update(const std::uint8_t* rgba, int width, int height, int pitchBytes);
+    void Update(const std::uint8_t* rgba, int width, int height, int pitchBytes, TextureMirror mirror = TextureMirror::None);
+    // The pixels are the source's mirrored left-right (the last Update said so): code that maps source
+    // coordinates onto the texture takes u = 1 - x.
+    bool IsMirroredX() const { return mirroredX_; }
 
 private:
     friend class Display;
     PixelImage pixels_;
     bool streaming_ = false;
     std::uint64_t version_ = 1;
+    bool mirroredX_ = false;
     // The display's copy of the pixels (an SDL_Texture), released by whichever of the two goes first.
     class Display* uploadOwner_ = nullptr;
     void* uploaded_ = nullptr;

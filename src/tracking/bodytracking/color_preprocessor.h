@@ -1,14 +1,9 @@
 // The colour preprocessing camera frames go through before their pixels are read back for the band
 // search: a same-size 8-bit RGBA copy of the frame through a colour filter, delivered on the main
-// thread on a later frame (the next frame of the world). Main thread only.
-//
-// Header-only on purpose: the pose provider (tracking) requests the read-back, while the band code
-// that owns this file links against tracking; inline code keeps the libraries free of a cycle.
+// thread on a later frame (the next frame of the world, in its async phase). Main thread only.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,8 +13,10 @@
 #include <vector>
 
 #include "engine/camera/camera_frame.h"
-#include "engine/errors.h"
-#include "engine/world.h"
+
+namespace Engine {
+class World;
+}
 
 namespace Kinetra::Core::Colors {
 
@@ -32,6 +29,8 @@ struct ColorReadbackRequest {
     int height = 0;
     // width x height RGBA pixels, row after row; the buffer the caller passed in.
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
+    // The caller's own mark, handed back as given (a generation, say).
+    std::uint64_t tag = 0;
 
     std::span<const std::uint8_t> Data() const {
         return pixels ? std::span<const std::uint8_t>(*pixels) : std::span<const std::uint8_t>();
@@ -57,85 +56,34 @@ public:
     static inline Filter colorFilter = Filter::WhiteBalance;
 
     // Filters `inputTexture` into `pixelBuffer` (resized to the frame when its size differs) and calls
-    // `callback` on the main thread on the next frame, with hasError set when the frame is missing or
-    // malformed. Without a world the callback runs at once, with an error.
-    static void PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture, std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer,
-                                      Callback callback) {
-        ColorReadbackRequest request;
-        request.source = std::move(inputTexture);
-        request.pixels = std::move(pixelBuffer);
-        if (!request.source) request.error = "no camera frame";
-        else if (!request.pixels) request.error = "no pixel buffer";
-        else if (!IsWellFormed(*request.source)) request.error = "malformed camera frame";
-        else {
-            request.width = request.source->width;
-            request.height = request.source->height;
-            request.pixels->resize(request.source->pixels.size());
-            PreprocessColors(*request.source, *request.pixels, colorFilter);
-        }
-        request.hasError = !request.error.empty();
-        if (!Engine::World::HasCurrent()) {
-            request.hasError = true;
-            request.error = "no world to deliver the read-back";
-            callback(request);
-            return;
-        }
-        Engine::World::Current().Post([request = std::move(request), callback = std::move(callback)] { callback(request); });
-    }
+    // `callback` on the main thread on the next frame (in its async phase), with hasError set when the
+    // frame is missing or malformed; `tag` comes back in the request. Without a world the callback
+    // runs at once, with an error. Once warmed up this allocates nothing, provided the callback fits
+    // inside std::function (a captured pointer does). A caller that may go away before delivery
+    // passes itself as `owner` and calls CancelReadbacks when it goes.
+    static void PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture,
+                                      std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer, Callback callback,
+                                      std::uint64_t tag = 0, const void* owner = nullptr);
+    // Drops the read-backs `owner` requested that were not delivered yet.
+    static void CancelReadbacks(const void* owner);
 
     // The filter on the calling thread; false (output untouched) when the frame's pixels do not
     // match its size or the output is not width x height x 4 bytes.
-    static bool PreprocessColors(const Engine::CameraFrame& input, std::span<std::uint8_t> output, Filter filter) {
-        if (!IsWellFormed(input) || output.size() != input.pixels.size()) return false;
-        switch (filter) {
-            case Filter::Identity: std::copy(input.pixels.begin(), input.pixels.end(), output.begin()); return true;
-            case Filter::WhiteBalance: ApplyGains(input.pixels, output, WhiteBalanceGains(input.pixels)); return true;
-        }
-        throw Engine::NotImplementedError::For(filter);
-    }
+    static bool PreprocessColors(const Engine::CameraFrame& input, std::span<std::uint8_t> output, Filter filter);
 
-    static bool IsWellFormed(const Engine::CameraFrame& frame) {
-        return frame.width > 0 && frame.height > 0 &&
-               frame.pixels.size() / 4 / static_cast<std::size_t>(frame.width) == static_cast<std::size_t>(frame.height) &&
-               frame.pixels.size() == static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4;
-    }
+    static bool IsWellFormed(const Engine::CameraFrame& frame);
 
     // Per-channel gains (red, green, blue) that make the mean of the well-exposed pixels grey.
-    static std::array<float, 3> WhiteBalanceGains(std::span<const std::uint8_t> rgba) {
-        // Every fourth pixel is plenty for a mean; clipped and near-black pixels carry no tint.
-        constexpr std::size_t Stride = 4 * 4;
-        std::array<double, 3> sums{};
-        std::size_t counted = 0;
-        for (std::size_t offset = 0; offset + 3 < rgba.size(); offset += Stride) {
-            const int red = rgba[offset], green = rgba[offset + 1], blue = rgba[offset + 2];
-            if (std::max({red, green, blue}) >= 250 || red + green + blue < 24) continue;
-            sums[0] += red;
-            sums[1] += green;
-            sums[2] += blue;
-            ++counted;
-        }
-        std::array<float, 3> gains{1.0f, 1.0f, 1.0f};
-        if (counted == 0 || sums[0] <= 0 || sums[1] <= 0 || sums[2] <= 0) return gains;
-        const double grey = (sums[0] + sums[1] + sums[2]) / 3.0;
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            gains[channel] = std::clamp(static_cast<float>(grey / sums[channel]), MinimumGain, MaximumGain);
-        return gains;
-    }
+    static std::array<float, 3> WhiteBalanceGains(std::span<const std::uint8_t> rgba);
 
-    static void ApplyGains(std::span<const std::uint8_t> input, std::span<std::uint8_t> output, const std::array<float, 3>& gains) {
-        std::array<std::array<std::uint8_t, 256>, 3> tables{};
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            for (int level = 0; level < 256; ++level)
-                tables[channel][static_cast<std::size_t>(level)] =
-                    static_cast<std::uint8_t>(std::min(255.0f, std::round(static_cast<float>(level) * gains[channel])));
-        const std::size_t count = std::min(input.size(), output.size()) / 4 * 4;
-        for (std::size_t offset = 0; offset < count; offset += 4) {
-            output[offset] = tables[0][input[offset]];
-            output[offset + 1] = tables[1][input[offset + 1]];
-            output[offset + 2] = tables[2][input[offset + 2]];
-            output[offset + 3] = input[offset + 3];
-        }
-    }
+    static void ApplyGains(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                           const std::array<float, 3>& gains);
+
+private:
+    struct ReadbackQueue;
+    using QueueList = std::vector<std::pair<Engine::World*, std::weak_ptr<ReadbackQueue>>>;
+    static QueueList& Queues();
+    static ReadbackQueue& QueueFor(Engine::World& world);
 };
 
 }  // namespace Kinetra::Core::Colors

@@ -1,9 +1,12 @@
 #include "tracking/webcam/camera_image_mapping.h"
 
+#include "engine/render/texture.h"
+
 namespace Kinetra::WebcamManagement {
 
 CameraImageMapping::CameraImageMapping(Engine::Rect rect, const Engine::RawImage* image) : rect_(rect) {
     if (!image) return;
+    textureMirroredX_ = image->GetTexture() && image->GetTexture()->IsMirroredX();
     // The picture's own answer, so the overlay cannot drift from it.
     const auto shown = image->ResolveShownRegion();
     if (shown.region.width <= 0 || shown.region.height <= 0) return;
@@ -13,7 +16,8 @@ CameraImageMapping::CameraImageMapping(Engine::Rect rect, const Engine::RawImage
 }
 
 glm::vec2 CameraImageMapping::ToLocal(glm::vec2 normalised) const {
-    float across = (normalised.x - region_.x) / region_.width;
+    const float u = textureMirroredX_ ? 1.0f - normalised.x : normalised.x;
+    float across = (u - region_.x) / region_.width;
     float down = (normalised.y - region_.y) / region_.height;
     if (mirrorX_) across = 1.0f - across;
     if (mirrorY_) down = 1.0f - down;

@@ -1,6 +1,7 @@
 // Where a normalised camera-image point (x right, y down, 0..1 over the image) lands in the rectangle
-// of a raw image that shows the camera: through the image's UV region and both ways of mirroring it
-// (its flips and negative UV sizes), exactly as the raw image draws.
+// of a raw image that shows the camera: through a texture that holds the image mirrored (the camera
+// view mirrors while it uploads), the image's UV region and both ways of mirroring it (its flips and
+// negative UV sizes), exactly as the raw image draws.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -24,6 +25,8 @@ private:
     Engine::Rect rect_;
     // The shown texture region, v down from the top, with positive size.
     Engine::Rect region_{0, 0, 1, 1};
+    // The texture's pixels are the camera image mirrored left-right.
+    bool textureMirroredX_ = false;
     bool mirrorX_ = false;
     bool mirrorY_ = false;
 };

@@ -4,8 +4,8 @@
 
 namespace Kinetra::WebcamManagement {
 
-CameraTextureSink::CameraTextureSink(std::shared_ptr<Engine::CameraTexture> camera)
-    : camera_(std::move(camera)), texture_(std::make_shared<Engine::Texture>(Engine::PixelImage(), true)) {
+CameraTextureSink::CameraTextureSink(std::shared_ptr<Engine::CameraTexture> camera, Engine::TextureMirror mirror)
+    : camera_(std::move(camera)), texture_(std::make_shared<Engine::Texture>(Engine::PixelImage(), true)), mirror_(mirror) {
     // Camera images carry no transparency: drawn untinted they may be copied without blending.
     texture_->opaque = true;
     if (camera_) {
@@ -25,7 +25,7 @@ void CameraTextureSink::Detach() {
 void CameraTextureSink::UploadCameraFrame(const Engine::SharedCameraFrame& frame) {
     if (!frame || frame == frame_) return;
     frame_ = frame;
-    texture_->Update(frame->pixels.data(), frame->width, frame->height, frame->width * 4);
+    texture_->Update(frame->pixels.data(), frame->width, frame->height, frame->width * 4, mirror_);
 }
 
 void CameraTextureSink::CameraFrameLost() {

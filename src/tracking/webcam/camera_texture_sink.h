@@ -16,8 +16,11 @@ namespace Kinetra::WebcamManagement {
 
 class CameraTextureSink final : public Engine::CameraFrameSink {
 public:
-    // Attaches to the camera; its current image, if any, is uploaded at once.
-    explicit CameraTextureSink(std::shared_ptr<Engine::CameraTexture> camera);
+    // Attaches to the camera; its current image, if any, is uploaded at once. With a mirror the
+    // texture holds each image mirrored left-right (Texture::IsMirroredX), for display only: the
+    // frame itself stays as captured.
+    explicit CameraTextureSink(std::shared_ptr<Engine::CameraTexture> camera,
+                               Engine::TextureMirror mirror = Engine::TextureMirror::None);
     ~CameraTextureSink() override;
     CameraTextureSink(const CameraTextureSink&) = delete;
     CameraTextureSink& operator=(const CameraTextureSink&) = delete;
@@ -41,6 +44,7 @@ private:
     std::shared_ptr<Engine::Texture> texture_;
     Engine::SharedCameraFrame frame_;
     bool attached_ = false;
+    Engine::TextureMirror mirror_ = Engine::TextureMirror::None;
 };
 
 }  // namespace Kinetra::WebcamManagement

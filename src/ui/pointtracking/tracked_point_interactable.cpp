@@ -113,21 +113,32 @@ bool UITrackedPointInteractable::DoRectTransformsOverlap(const Engine::RectTrans
            point.Max().y >= elementMin.y;
 }
 
-float UITrackedPointInteractable::CanvasScale(const Engine::Node& node) {
+namespace {
+
+struct CanvasMetrics {
+    float scale = 1;
+    float pixelsPerUnit = 1;
+};
+
+// One walk up to the root canvas and one look at its scaler.
+CanvasMetrics MetricsOf(const Engine::Node& node) {
     const Engine::Canvas* canvas = Engine::Canvas::RootCanvasOf(node);
-    return canvas ? canvas->ScaleFactor() : 1.0f;
+    if (!canvas) return {1.0f, static_cast<float>(Engine::Screen::Height()) / PlayCanvasUnitsPerReferenceHeight};
+    const glm::vec2 screen(static_cast<float>(Engine::Screen::Width()), static_cast<float>(Engine::Screen::Height()));
+    const auto* scaler = canvas->GetNode().GetComponent<Engine::CanvasScaler>();
+    const bool scaled = scaler && scaler->Enabled();
+    const float scale = scaled ? scaler->ScaleFactorFor(screen) : 1.0f;
+    const float referenceHeight = scaled && scaler->uiScaleMode == Engine::ScaleMode::ScaleWithScreenSize
+                                      ? scaler->referenceResolution.y
+                                      : screen.y / scale;
+    return {scale, scale * referenceHeight / PlayCanvasUnitsPerReferenceHeight};
 }
 
-float UITrackedPointInteractable::PixelsPerPlayCanvasUnit(const Engine::Node& node) {
-    const Engine::Canvas* canvas = Engine::Canvas::RootCanvasOf(node);
-    if (!canvas) return static_cast<float>(Engine::Screen::Height()) / PlayCanvasUnitsPerReferenceHeight;
-    const float scale = canvas->ScaleFactor();
-    float referenceHeight = canvas->CanvasSize().y;
-    const auto* scaler = canvas->GetNode().GetComponent<Engine::CanvasScaler>();
-    if (scaler && scaler->Enabled() && scaler->uiScaleMode == Engine::ScaleMode::ScaleWithScreenSize)
-        referenceHeight = scaler->referenceResolution.y;
-    return scale * referenceHeight / PlayCanvasUnitsPerReferenceHeight;
-}
+}  // namespace
+
+float UITrackedPointInteractable::CanvasScale(const Engine::Node& node) { return MetricsOf(node).scale; }
+
+float UITrackedPointInteractable::PixelsPerPlayCanvasUnit(const Engine::Node& node) { return MetricsOf(node).pixelsPerUnit; }
 
 // ---- UITrackedPointInteractable ----
 
@@ -138,6 +149,21 @@ Engine::RectTransform* UITrackedPointInteractable::CollisionRect() const {
         ownRectLooked = true;
     }
     return ownRect.Get();
+}
+
+const UITrackedPointInteractable::Geometry& UITrackedPointInteractable::GeometryNow() const {
+    const std::uint64_t frame = FrameNow();
+    if (geometry.frame == frame && frame != 0) return geometry;
+    geometry.frame = frame;
+    const Engine::RectTransform* rect = CollisionRect();
+    geometry.valid = rect != nullptr;
+    if (rect) {
+        geometry.rect = WorldRectWithoutRoll(*rect);
+        const CanvasMetrics metrics = MetricsOf(rect->GetNode());
+        geometry.pixelsPerUnit = metrics.pixelsPerUnit;
+        geometry.canvasScale = metrics.scale;
+    }
+    return geometry;
 }
 
 bool UITrackedPointInteractable::IsColliding(const TrackedPointMarker& marker) const {
@@ -157,21 +183,21 @@ void UITrackedPointInteractable::CheckForCollisions(TrackedPointMarker& marker) 
     WalkScope scope;
     WalkBuffers& buffers = *scope.buffers;
 
+    const Engine::Rect markerBox = markerRect->WorldRect();
     buffers.moves.assign(registeredBaseMoves.begin(), registeredBaseMoves.end());
     for (const auto& move : buffers.moves) {
         if (!self) return;
         if (UITrackedPointInteractable* target = move.Get(); target && target->registered)
-            target->CheckForCollision(marker, CollisionMode::Distance);
+            target->CheckForCollision(marker, markerBox, CollisionMode::Distance);
     }
 
-    const glm::vec2 markerCentre = markerRect->WorldRect().Center();
+    const glm::vec2 markerCentre = markerBox.Center();
     std::uint32_t order = 0;
     for (UITrackedPointInteractable* other : registeredOthersInteractables) {
         float distance = std::numeric_limits<float>::infinity();
-        if (const Engine::RectTransform* rect = other->CollisionRect()) {
-            distance = glm::length(WorldRectWithoutRoll(*rect).Center() - markerCentre);
-            if (other->stayMargin > 0 && other->IsColliding(marker))
-                distance -= other->stayMargin * CanvasScale(other->GetNode());
+        if (const Geometry& place = other->GeometryNow(); place.valid) {
+            distance = glm::length(place.rect.Center() - markerCentre);
+            if (other->stayMargin > 0 && other->IsColliding(marker)) distance -= other->stayMargin * place.canvasScale;
         }
         buffers.others.push_back(SortEntry{distance, order++, Engine::Live<UITrackedPointInteractable>(other)});
     }
@@ -187,27 +213,36 @@ void UITrackedPointInteractable::CheckForCollisions(TrackedPointMarker& marker) 
         if (!target || !target->registered) continue;
         if (!found && target->IsValidPoint(marker)) {
             found = true;
-            target->CheckForCollision(marker, CollisionMode::Overlap);
+            target->CheckForCollision(marker, markerBox, CollisionMode::Overlap);
         } else {
             target->ClearCollisions(marker);
         }
     }
 }
 
-bool UITrackedPointInteractable::Touching(TrackedPointMarker& marker, CollisionMode mode) const {
-    const Engine::RectTransform* rect = CollisionRect();
-    const Engine::RectTransform* markerRect = marker.RectTrans();
-    if (!rect || !markerRect) return false;
-    if (mode == CollisionMode::Distance) {
-        const float pixels = glm::length(WorldRectWithoutRoll(*rect).Center() - markerRect->WorldRect().Center());
-        return pixels / PixelsPerPlayCanvasUnit(rect->GetNode()) <= ValidPointDistance();
-    }
-    const float margin = stayMargin > 0 && IsColliding(marker) ? stayMargin * CanvasScale(rect->GetNode()) : 0.0f;
-    return DoRectTransformsOverlap(*rect, marker, margin);
+bool UITrackedPointInteractable::Touching(TrackedPointMarker& marker, const Engine::Rect& markerRect,
+                                          CollisionMode mode) const {
+    const Geometry& place = GeometryNow();
+    if (!place.valid) return false;
+    if (mode == CollisionMode::Distance)
+        return glm::length(place.rect.Center() - markerRect.Center()) / place.pixelsPerUnit <= ValidPointDistance();
+    const float margin = stayMargin > 0 && IsColliding(marker) ? stayMargin * place.canvasScale : 0.0f;
+    const glm::vec2 elementMin = place.rect.Min() - glm::vec2(margin);
+    const glm::vec2 elementMax = place.rect.Max() + glm::vec2(margin);
+    return elementMax.x >= markerRect.Min().x && elementMax.y >= markerRect.Min().y && markerRect.Max().x >= elementMin.x &&
+           markerRect.Max().y >= elementMin.y;
 }
 
 void UITrackedPointInteractable::CheckForCollision(TrackedPointMarker& marker, CollisionMode mode) {
-    const bool touching = Touching(marker, mode);
+    const Engine::RectTransform* markerRect = marker.RectTrans();
+    if (!markerRect) return;
+    geometry.frame = 0;  // asked from outside the walk: work the place out afresh
+    CheckForCollision(marker, markerRect->WorldRect(), mode);
+}
+
+void UITrackedPointInteractable::CheckForCollision(TrackedPointMarker& marker, const Engine::Rect& markerRect,
+                                                   CollisionMode mode) {
+    const bool touching = Touching(marker, markerRect, mode);
     const bool colliding = IsColliding(marker);
     if (!touching) {
         if (colliding) ClearCollisions(marker);
@@ -274,6 +309,7 @@ void UITrackedPointInteractable::Deregister() {
 void UITrackedPointInteractable::OnStart() { Register(); }
 
 void UITrackedPointInteractable::OnEnable() {
+    geometry.frame = 0;
     Register();
     enabledThisFrame = true;
     enableSerial = checkSerial;

@@ -143,10 +143,23 @@ protected:
     virtual void OnPointLost() {}
 
 private:
-    bool Touching(TrackedPointMarker& marker, CollisionMode mode) const;
+    // What the hit test needs of the element's rectangle, worked out once per frame: markers check one
+    // after another, and working it out is most of a check. (An element moved by a handler during the
+    // markers' checks is seen at its new place from the next frame on.)
+    struct Geometry {
+        std::uint64_t frame = 0;
+        bool valid = false;
+        Engine::Rect rect;
+        float pixelsPerUnit = 1;
+        float canvasScale = 1;
+    };
+    const Geometry& GeometryNow() const;
+    bool Touching(TrackedPointMarker& marker, const Engine::Rect& markerRect, CollisionMode mode) const;
+    void CheckForCollision(TrackedPointMarker& marker, const Engine::Rect& markerRect, CollisionMode mode);
     // Drops entries whose marker was destroyed or stayed hidden too long.
     void ReleaseLostMarkers();
 
+    mutable Geometry geometry;
     mutable Engine::Live<Engine::RectTransform> ownRect;
     mutable bool ownRectLooked = false;
     std::uint64_t enableSerial = 0;

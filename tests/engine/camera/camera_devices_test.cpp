@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "engine/camera/camera_devices.h"
 
 using namespace Engine;

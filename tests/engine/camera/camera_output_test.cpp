@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
-#include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
+#include "support/fifo_media_writer.h"
 #include "engine/camera/camera_error.h"
 #include "engine/camera/camera_output.h"
 #include "engine/log.h"
@@ -149,18 +143,8 @@ TEST(CameraOutputTest, SourcesThatCannotOpenThrow) {
 TEST(CameraOutputTest, SourceEndingMidStreamIsReportedOnceAndStopsBeingLive) {
     CameraTesting::TemporaryFolder folder;
     const auto pipe = folder / "camera.pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::ifstream in(TestMedia().nutStream, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::thread writer([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY);
-        for (std::size_t written = 0; fd >= 0 && written < bytes.size();) {
-            const auto result = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (result <= 0) break;
-            written += static_cast<std::size_t>(result);
-        }
-        if (fd >= 0) ::close(fd);
-    });
+    KinetraTesting::FifoMediaWriter writer(pipe, TestMedia().nutStream);
+    ASSERT_TRUE(writer.Created() && writer.HasMedia());
 
     LogCapture log;
     {
@@ -174,7 +158,7 @@ TEST(CameraOutputTest, SourceEndingMidStreamIsReportedOnceAndStopsBeingLive) {
         EXPECT_NE(output.FailureText().find("ended"), std::string::npos) << output.FailureText();
         EXPECT_FALSE(output.Update());
     }
-    writer.join();
+    writer.Finish();
     EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1U);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Camera disconnected: camera.pipe: "));
 }

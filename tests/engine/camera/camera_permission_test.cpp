@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "engine/camera/camera_permission.h"
 
 using namespace Engine;

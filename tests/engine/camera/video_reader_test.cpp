@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "camera_test_media.h"
+#include "support/camera_test_media.h"
 #include "engine/camera/camera_error.h"
 #include "engine/camera/video_reader.h"
 

@@ -6,7 +6,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/image.h"
 #include "engine/render/text.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 using namespace Engine;
 using RenderTest::UiFixture;

@@ -14,7 +14,7 @@
 #include "engine/render/raw_image.h"
 #include "engine/render/render_loop.h"
 #include "engine/render/texture.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 using namespace Engine;
 using RenderTest::ColorNear;

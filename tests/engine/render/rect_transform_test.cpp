@@ -4,7 +4,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/rect_transform.h"
 #include "engine/render/screen.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 using namespace Engine;
 using RenderTest::UiFixture;

@@ -8,7 +8,7 @@
 #include "engine/node.h"
 #include "engine/render/text.h"
 #include "engine/render/text_layout.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 using namespace Engine;
 using RenderTest::UiFixture;

@@ -8,7 +8,7 @@
 #include "engine/render/input.h"
 #include "engine/render/layout.h"
 #include "engine/render/selectable.h"
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 using namespace Engine;
 using RenderTest::UiFixture;

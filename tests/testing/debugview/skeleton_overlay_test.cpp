@@ -154,7 +154,7 @@ Blob FindColour(const Engine::PixelImage& image, Engine::Color colour, float tol
     return blob;
 }
 
-TEST_F(SkeletonOverlayTest, LearnedBandDotIsDrawnOnTheCameraPixelOfTheHand) {
+TEST_F(SkeletonOverlayTest, LearnedBandDotIsDrawnOnTheCameraPixelOfTheHandHoweverTheImageIsMirrored) {
     // A black camera image with a green mark 2 x 2 texels big around texel (9, 7) of 40 x 20.
     Engine::PixelImage camera(40, 20, Engine::Color::Black());
     for (int y = 6; y < 8; ++y)
@@ -162,11 +162,6 @@ TEST_F(SkeletonOverlayTest, LearnedBandDotIsDrawnOnTheCameraPixelOfTheHand) {
             std::uint8_t* pixel = camera.Pixel(x, y);
             pixel[1] = 255;
         }
-    cameraImage->SetTexture(std::make_shared<Engine::Texture>(std::move(camera)));
-    const Blob mark = FindColour(Frame(), {0, 1, 0, 1}, 0.1f);
-    ASSERT_GT(mark.pixels, 0);
-    EXPECT_NEAR(mark.centre.x, OnScreen({9.0f / 40, 7.0f / 20}, true).x, 1.0f);
-
     auto player = std::make_unique<Player>(0);
     player->currentSkeletonIndex = 0;
     player->calibratedColorIndexes = {2, -1, -1, -1};
@@ -175,15 +170,41 @@ TEST_F(SkeletonOverlayTest, LearnedBandDotIsDrawnOnTheCameraPixelOfTheHand) {
     // Only the left hand is sure; everything else is hidden.
     TrackedSkeletalPoints skeleton;
     skeleton.SetPoint(BodyPointType::LeftHand, {9.0f / 40, 7.0f / 20, 0.9f});
-    Publish({skeleton});
     const glm::vec4 band = Core::Colors::BandColors::Instance().GetUIColorFromCombinedIndex(2);
     const Engine::Color bandColour{band.r, band.g, band.b, 1};
-    const Blob dot = FindColour(Frame(), bandColour, 0.05f);
-    ASSERT_GT(dot.pixels, 20);
-    EXPECT_LT(dot.pixels, 80);
-    EXPECT_NEAR(dot.centre.x, mark.centre.x, 1.0f);
-    EXPECT_NEAR(dot.centre.y, mark.centre.y, 1.0f);
-    for (const auto* line : overlay->People().at(0).bones) EXPECT_FALSE(line->Enabled());
+
+    // The same mirror view two ways: flipped while drawing, or mirrored once when the camera image is
+    // copied into the texture and drawn as it is.
+    struct Way {
+        const char* name;
+        Engine::TextureMirror upload;
+        bool flipX;
+    };
+    const Way ways[] = {{"flipped at draw", Engine::TextureMirror::None, true},
+                        {"mirrored at upload", Engine::TextureMirror::Horizontal, false}};
+    std::vector<glm::vec2> marks;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto texture = std::make_shared<Engine::Texture>(Engine::PixelImage(), true);
+        texture->Update(camera.rgba.data(), camera.width, camera.height, camera.width * 4, way.upload);
+        cameraImage->SetTexture(texture);
+        cameraImage->flipX = way.flipX;
+        Publish({});
+        const Blob mark = FindColour(Frame(), {0, 1, 0, 1}, 0.1f);
+        ASSERT_GT(mark.pixels, 0);
+        EXPECT_NEAR(mark.centre.x, OnScreen({9.0f / 40, 7.0f / 20}, true).x, 1.0f);
+        marks.push_back(mark.centre);
+
+        Publish({skeleton});
+        const Blob dot = FindColour(Frame(), bandColour, 0.05f);
+        ASSERT_GT(dot.pixels, 20);
+        EXPECT_LT(dot.pixels, 80);
+        EXPECT_NEAR(dot.centre.x, mark.centre.x, 1.0f);
+        EXPECT_NEAR(dot.centre.y, mark.centre.y, 1.0f);
+        for (const auto* line : overlay->People().at(0).bones) EXPECT_FALSE(line->Enabled());
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0], marks[1]) << "the hand shows on the same pixel either way";
 }
 
 TEST_F(SkeletonOverlayTest, DotsShowEachPlayersLearnedBandsAndGreyWithout) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/texture.h"
+
 namespace Kinetra::WebcamManagement {
 namespace {
 
@@ -12,6 +14,7 @@ struct MappingCase {
     Engine::Rect uvRect;
     glm::vec2 normalised;
     glm::vec2 expected;
+    bool mirroredTexture = false;  // the texture holds the camera image mirrored (done at upload)
 };
 
 // A 200 x 100 rectangle centred on its pivot: x -100..100, y -50 (bottom) .. 50 (top). Image rows run
@@ -31,6 +34,9 @@ TEST(CameraImageMapping, PlacesImagePointsAsTheRawImageDrawsThem) {
         // Left half of the image, its upper half (uv origin bottom-left: y 0.5..1 is the top).
         {"cropped region", false, false, {0, 0.5f, 0.5f, 0.5f}, {0.25f, 0.25f}, {0, 0}},
         {"outside the image", false, false, {0, 0, 1, 1}, {-0.5f, 1.5f}, {-200, -100}},
+        {"mirrored at upload", false, false, {0, 0, 1, 1}, {0.25f, 0.75f}, {50, -25}, true},
+        {"mirrored at upload and flipped back", true, false, {0, 0, 1, 1}, {0.25f, 0.75f}, {-50, -25}, true},
+        {"mirrored at upload, cropped region", false, false, {0, 0.5f, 0.5f, 0.5f}, {0.75f, 0.25f}, {0, 0}, true},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -38,6 +44,11 @@ TEST(CameraImageMapping, PlacesImagePointsAsTheRawImageDrawsThem) {
         image.flipX = testCase.flipX;
         image.flipY = testCase.flipY;
         image.uvRect = testCase.uvRect;
+        auto texture = std::make_shared<Engine::Texture>(Engine::PixelImage(), true);
+        const Engine::PixelImage pixels(4, 2, Engine::Color::White());
+        texture->Update(pixels.rgba.data(), 4, 2, 16,
+                        testCase.mirroredTexture ? Engine::TextureMirror::Horizontal : Engine::TextureMirror::None);
+        image.SetTexture(texture);
         const glm::vec2 local = CameraImageMapping(rect, &image).ToLocal(testCase.normalised);
         EXPECT_NEAR(local.x, testCase.expected.x, 1e-3f);
         EXPECT_NEAR(local.y, testCase.expected.y, 1e-3f);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "webcam_fixture.h"
+#include "support/webcam_fixture.h"
 
 using namespace WebcamTesting;
 using Kinetra::Core::Camera::CameraManager;

@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <fstream>
+
 #include <unistd.h>
 
-#include "webcam_fixture.h"
+#include "engine/render/text.h"
+#include "support/fifo_media_writer.h"
+#include "support/webcam_fixture.h"
+#include "tracking/webcam/camera_status_text.h"
 
 using namespace WebcamTesting;
 using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
@@ -189,35 +189,12 @@ TEST_F(WebcamTextureManagerTest, DevicesByIndexAndByName) {
 // being live, and the next GetTexture opens the camera again (a new pipe at the same path).
 TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall) {
     ASSERT_TRUE(WebcamTextureManager::GetPermissions());
-    std::signal(SIGPIPE, SIG_IGN);
     const auto pipe = folder / "camera.pipe";
-    std::ifstream in(Engine::CameraTesting::TestMedia().nutStream, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto startWriter = [&] {
-        std::filesystem::remove(pipe);
-        EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        return std::thread([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
-            for (std::size_t written = 0; fd >= 0 && written < bytes.size();) {
-                const auto result = ::write(fd, bytes.data() + written, bytes.size() - written);
-                if (result <= 0) break;
-                written += static_cast<std::size_t>(result);
-            }
-            if (fd >= 0) ::close(fd);
-        });
-    };
-    // Unblocks and drains a writer that nobody read (when a check failed early).
-    const auto finish = [&](std::thread& writer) {
-        const int drain = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        char buffer[4096];
-        while (drain >= 0 && ::read(drain, buffer, sizeof buffer) > 0) {
-        }
-        writer.join();
-        if (drain >= 0) ::close(drain);
-    };
+    const auto media = Engine::CameraTesting::TestMedia().nutStream;
     UseSource("file:" + pipe.string());
 
-    std::thread firstWriter = startWriter();
+    KinetraTesting::FifoMediaWriter firstWriter(pipe, media);
+    ASSERT_TRUE(firstWriter.Created() && firstWriter.HasMedia());
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
     const TextureHandle first = WebcamTextureManager::GetTexture(1, 640, 480);
@@ -226,15 +203,76 @@ TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall
     EXPECT_FALSE(IsLive(first)) << "no stale image shown as live";
     EXPECT_EQ(log.Texts(Engine::LogLevel::Error),
               (std::vector<std::string>{"Camera disconnected: camera.pipe: the video ended"}));
-    finish(firstWriter);
+    firstWriter.Finish();
 
-    std::thread secondWriter = startWriter();
+    KinetraTesting::FifoMediaWriter secondWriter(pipe, media);
+    ASSERT_TRUE(secondWriter.Created());
     WebcamTextureManager::GetTexture(1, 640, 480);
     Step(2);
     const TextureHandle second = WebcamTextureManager::GetTexture(1, 640, 480);
     EXPECT_TRUE(second && second != first && IsLive(second));
     WebcamTextureManager::Reset();
-    finish(secondWriter);
+    secondWriter.Finish();
+}
+
+}  // namespace
+
+namespace {
+
+using Kinetra::WebcamManagement::CameraStatusText;
+
+TEST_F(WebcamTextureManagerTest, SaysOnScreenWhyThereIsNoImageAndLogsItOnce) {
+    struct Row {
+        const char* name;
+        std::string source;
+        std::string shown;  // the start of what the screen says
+        bool needsNonRoot = false;
+    };
+    const auto locked = folder / "locked.mp4";
+    std::ofstream(locked) << "x";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Row rows[] = {
+        {"no camera", "auto", "No camera found"},
+        {"missing clip", "file:" + (folder / "clip.mp4").string(), "Cannot open clip.mp4: "},
+        {"camera turned off", "none", "Camera turned off (--camera none)"},
+        {"unreadable clip", "file:" + locked.string(), "Cannot open " + locked.string() + ": permission denied", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsNonRoot && ::geteuid() == 0) continue;  // root reads every file
+        WebcamTextureManager::Reset();
+        UseSource(row.source);
+        log.Clear();
+        AddProvider();
+        Engine::Node& message = world.CreateNode("Message");
+        auto& text = message.AddComponent<Engine::Text>();
+        auto& status = message.AddComponent<CameraStatusText>();
+        status.text = &text;
+        WebcamTextureManager::GetPermissions();
+        WebcamTextureDataProvider::StartWebcam();
+        Step(30);
+        EXPECT_TRUE(status.Shown().starts_with(row.shown)) << status.Shown();
+        EXPECT_EQ(text.text, status.Shown());
+        const auto errors = log.Texts(Engine::LogLevel::Error);
+        EXPECT_LE(std::count_if(errors.begin(), errors.end(), [](const std::string& line) { return line.starts_with("Failed to start webcam"); }), 1)
+            << "once, not every frame";
+        const auto infos = log.Texts(Engine::LogLevel::Information);
+        EXPECT_LE(std::count_if(infos.begin(), infos.end(), [](const std::string& line) { return line.starts_with("Requesting"); }), 1);
+        world.DestroyImmediate(message);
+        for (auto* provider : world.FindAll<WebcamTextureDataProvider>()) world.DestroyImmediate(provider->GetNode());
+    }
+
+    // A camera that runs clears the reason.
+    WebcamTextureManager::Reset();
+    UseSource("file:" + Engine::CameraTesting::TestMedia().counterClip.string());
+    AddProvider();
+    Engine::Node& message = world.CreateNode("Message");
+    auto& status = message.AddComponent<CameraStatusText>();
+    WebcamTextureManager::GetPermissions();
+    WebcamTextureDataProvider::StartWebcam();
+    Step(5);
+    EXPECT_EQ(status.Shown(), "");
+    EXPECT_EQ(WebcamTextureManager::cameraProblem, "");
 }
 
 }  // namespace
