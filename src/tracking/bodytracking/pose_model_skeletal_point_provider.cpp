@@ -154,6 +154,7 @@ void PoseModelSkeletalPointProvider::PublishFinishedPoints() {
         const std::lock_guard lock(pointsLock);
         if (shouldUpdatePoints) {
             finished = Get();
+            publishedCaptureTime = currentCaptureTime;
             shouldUpdatePoints = false;
         }
     }
@@ -262,6 +263,7 @@ void PoseModelSkeletalPointProvider::PredictionThreadTask(const Engine::CameraFr
     const std::lock_guard lock(pointsLock);
     prevSkeletalTrackedPoints = Get();
     SetCurrentPoints(GetTrackedSkeletalPointsFromPose(poses, input, smoothingStrength));
+    currentCaptureTime = frame.captureTime;
     shouldUpdatePoints = true;
 }
 

@@ -83,6 +83,9 @@ public:
 
     // The array the newest prediction was matched and smoothed against.
     SharedSkeletonArray PreviousPoints();
+    // When the camera image of the array published last was converted (the epoch before any); for
+    // the latency benchmark. Main thread.
+    Engine::CameraClock::time_point PublishedCaptureTime() const { return publishedCaptureTime; }
 
     void SetFrameProvider(Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame>* provider);
 
@@ -118,6 +121,8 @@ private:
     std::mutex pointsLock;
     SharedSkeletonArray prevSkeletalTrackedPoints;
     bool shouldUpdatePoints = false;
+    Engine::CameraClock::time_point currentCaptureTime{};
+    Engine::CameraClock::time_point publishedCaptureTime{};
 
     bool isAwaitingReadback = false;
     // The image of the prediction and read-back started last (a camera frame is immutable and
