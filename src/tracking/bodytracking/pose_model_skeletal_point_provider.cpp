@@ -244,8 +244,9 @@ void PoseModelSkeletalPointProvider::PredictionWorker() {
         const float smoothingStrength = jobSmoothing;
         lock.unlock();
         PredictionThreadTask(*frame, smoothingStrength);
-        predictionRunning.store(false, std::memory_order_release);
         lock.lock();
+        predictionRunning.store(false, std::memory_order_release);
+        predictionDone.notify_all();
     }
 }
 
@@ -317,6 +318,11 @@ SharedSkeletonArray PoseModelSkeletalPointProvider::PreviousPoints() {
     return prevSkeletalTrackedPoints;
 }
 
+bool PoseModelSkeletalPointProvider::WaitForPrediction(const std::chrono::steady_clock::duration timeout) const {
+    std::unique_lock lock(jobMutex);
+    return predictionDone.wait_for(lock, timeout, [this] { return !predictionRunning.load(std::memory_order_acquire); });
+}
+
 void PoseModelSkeletalPointProvider::StopWorker() {
     {
         const std::lock_guard lock(jobMutex);
@@ -325,7 +331,9 @@ void PoseModelSkeletalPointProvider::StopWorker() {
     jobSignal.notify_one();
     // A prediction already running finishes first.
     if (predictionThread.joinable()) predictionThread.join();
+    const std::lock_guard lock(jobMutex);
     predictionRunning.store(false, std::memory_order_release);
+    predictionDone.notify_all();
 }
 
 void RegisterPoseComponents() {
