@@ -1,11 +1,20 @@
-// ms per inference of the pose model at 256 x 256 on 1, 2 and 4 threads, and, side by side, the same model on
-// the same input run by TensorFlow.js 4.22 on its WebAssembly backend in Node.js (the peer, installed from npm
-// into a cache by peer/setup.sh), with the ratio and the share of one core's peak reached.
+// ms per inference of the pose model at 256 x 256 on 1, 2 and 4 threads, on the widest kernels the processor
+// runs and on AVX2 forced, and again with a busy thread pinned to one of the processors the model's threads
+// run on. Side by side: the same model on the same input run by TensorFlow.js 4.22 on its WebAssembly
+// backend in Node.js (the peer, installed from npm into a cache by peer/setup.sh), the ratio to it, and the
+// share of the multiply-add peak measured on this core at start for each instruction set.
+//
+// The machine may be shared: every case runs --benchmark_repetitions times (3 unless given) and the table
+// takes the fastest repetition; the load average is printed before and after.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +22,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,9 +33,6 @@
 namespace {
 
 using namespace Engine::Pose;
-
-// One core's FMA peak on the machine class the targets are set for (2 FMA units x 8 floats x 2 flops x 3.3 GHz).
-constexpr double OneCorePeakGflops = 106.0;
 
 std::vector<std::int32_t> FixtureInput() {
     png_image image{};
@@ -41,13 +49,100 @@ const PoseModelData& Model() {
     return data;
 }
 
-std::map<int, double> millisecondsByThreads;
+std::string LoadAverage() {
+    std::ifstream stream("/proc/loadavg");
+    std::string one, five, fifteen;
+    stream >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen + " on " + std::to_string(std::thread::hardware_concurrency()) + " processors";
+}
+
+// One core's multiply-add peak for the set, in GFLOPS: the best of a few short runs of its peak loop.
+double MeasurePeakGflops(const VectorIsa isa) {
+    const KernelSet& kernels = KernelsFor(isa);
+    constexpr long Iterations = 2'000'000;
+    double best = 0;
+    volatile float sink = 0;
+    for (int run = 0; run < 5; ++run) {
+        const auto started = std::chrono::steady_clock::now();
+        sink = sink + kernels.FmaPeakLoop(Iterations);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+        best = std::max(best, static_cast<double>(Iterations) * kernels.FmaPeakFlops / elapsed.count() / 1e9);
+    }
+    return best;
+}
+
+enum class Load { Quiet, BusyThread };
+
+struct Case {
+    VectorIsa isa;
+    int threads;
+    Load load;
+    bool operator<(const Case& other) const {
+        return std::tuple(static_cast<int>(load), static_cast<int>(isa), threads) <
+               std::tuple(static_cast<int>(other.load), static_cast<int>(other.isa), other.threads);
+    }
+};
+std::map<Case, double> fastestMilliseconds;
 double multiplyAdds = 0;
 double workingMegabytes = 0;
 
-void BM_PoseInference(benchmark::State& state) {
-    const int threads = static_cast<int>(state.range(0));
-    PoseModel model(Model(), {.threadCount = threads, .inputSize = 256});
+std::vector<int> AllowedProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> processors;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+        if (CPU_ISSET(processor, &set)) processors.push_back(processor);
+    return processors;
+}
+
+void PinThread(pthread_t thread, const std::vector<int>& processors) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int processor : processors) CPU_SET(processor, &set);
+    pthread_setaffinity_np(thread, sizeof set, &set);
+}
+
+// While alive: the calling thread (and the pool threads it starts) may run only on the first four allowed
+// processors, and a thread spinning without pause is pinned to the last of them.
+class BusyNeighbour {
+public:
+    BusyNeighbour() {
+        const std::vector<int> allowed = AllowedProcessors();
+        saved = allowed;
+        processors.assign(allowed.begin(), allowed.begin() + std::min<std::size_t>(allowed.size(), ThreadPool::MaximumThreads));
+        PinThread(pthread_self(), processors);
+        spinner = std::thread([this] {
+            double value = 1.0;
+            while (!stop.load(std::memory_order_relaxed)) value = value * 1.0000001 + 1e-9;
+            result.store(value);
+        });
+        PinThread(spinner.native_handle(), {processors.back()});
+    }
+    ~BusyNeighbour() {
+        stop.store(true);
+        spinner.join();
+        PinThread(pthread_self(), saved);
+    }
+    BusyNeighbour(const BusyNeighbour&) = delete;
+    BusyNeighbour& operator=(const BusyNeighbour&) = delete;
+
+private:
+    std::vector<int> saved;
+    std::vector<int> processors;
+    std::atomic<bool> stop{false};
+    std::atomic<double> result{0};
+    std::thread spinner;
+};
+
+void RunInference(benchmark::State& state, const Case& testCase) {
+    if (!ProcessorSupports(testCase.isa)) {
+        state.SkipWithError(("this processor cannot run the " + VectorIsaName(testCase.isa) + " kernels").c_str());
+        return;
+    }
+    std::unique_ptr<BusyNeighbour> neighbour;
+    if (testCase.load == Load::BusyThread) neighbour = std::make_unique<BusyNeighbour>();
+    PoseModel model(Model(), {.threadCount = testCase.threads, .inputSize = 256, .vectorIsa = testCase.isa});
     const auto input = FixtureInput();
     model.Run(input);
     multiplyAdds = static_cast<double>(model.MultiplyAddCount());
@@ -55,9 +150,27 @@ void BM_PoseInference(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(model.Run(input).data());
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
-    millisecondsByThreads[threads] = elapsed.count() / static_cast<double>(state.iterations());
+    const double milliseconds = elapsed.count() / static_cast<double>(state.iterations());
+    const Case key{testCase.isa, model.ThreadCount(), testCase.load};
+    if (const auto found = fastestMilliseconds.find(key); found == fastestMilliseconds.end() || milliseconds < found->second)
+        fastestMilliseconds[key] = milliseconds;
 }
-BENCHMARK(BM_PoseInference)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_PoseInference(benchmark::State& state) {
+    const VectorIsa isa = state.range(0) == 0 ? SelectVectorIsa(VectorIsa::Automatic) : VectorIsa::Avx2;
+    RunInference(state, {isa, static_cast<int>(state.range(1)), Load::Quiet});
+}
+void BM_PoseInferenceBesideBusyThread(benchmark::State& state) {
+    RunInference(state, {SelectVectorIsa(VectorIsa::Automatic), static_cast<int>(state.range(0)), Load::BusyThread});
+}
+// widest: 0 = the widest set the processor runs (or KINETRA_POSE_ISA), 1 = AVX2 forced.
+BENCHMARK(BM_PoseInference)
+    ->ArgNames({"avx2", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+BENCHMARK(BM_PoseInferenceBesideBusyThread)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 std::string RunCommand(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -107,27 +220,46 @@ std::optional<double> MeasurePeer() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repeat every case unless told otherwise: the table takes the fastest repetition.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    bool repetitionsGiven = false;
+    for (int index = 1; index < argc; ++index) repetitionsGiven |= std::strncmp(argv[index], "--benchmark_repetitions", 23) == 0;
+    if (!repetitionsGiven) arguments.push_back(repetitions.data());
+    int argumentCount = static_cast<int>(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data())) return 1;
     if (!std::filesystem::exists(PoseModelData::InstalledPath())) {
         std::printf("Pose model not installed at %s; run scripts/setup.sh\n", PoseModelData::InstalledPath().c_str());
         return 0;
     }
+    const std::string loadBefore = LoadAverage();
+    std::map<VectorIsa, double> peaks;
+    for (const VectorIsa isa : {VectorIsa::Avx2, VectorIsa::Avx512})
+        if (ProcessorSupports(isa)) peaks[isa] = MeasurePeakGflops(isa);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (millisecondsByThreads.empty()) return 0;
+    if (fastestMilliseconds.empty()) return 0;
     const auto peer = MeasurePeer();
-    std::printf("\nPose inference at 256 x 256 (%.2f GFLOP, %.0f MiB of maps and weights):\n", 2 * multiplyAdds / 1e9,
-                workingMegabytes);
-    std::printf("  %-28s %8s %10s\n", "", "ms", "peer / us");
-    if (peer) std::printf("  %-28s %8.1f %10s\n", "TensorFlow.js wasm, 1 thread", *peer, "1.0");
-    for (const auto& [threads, milliseconds] : millisecondsByThreads) {
-        const std::string label = "Kinetra, " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-        if (peer) std::printf("  %-28s %8.1f %10.1f\n", label.c_str(), milliseconds, *peer / milliseconds);
-        else std::printf("  %-28s %8.1f %10s\n", label.c_str(), milliseconds, "-");
+
+    std::printf("\nLoad average %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
+    for (const auto& [isa, gflops] : peaks)
+        std::printf("Multiply-add peak of one core, measured: %s %.0f GFLOPS\n", VectorIsaName(isa).c_str(), gflops);
+    std::printf("\nPose inference at 256 x 256 (%.3f GFLOP, %.0f MiB of maps and weights), fastest of the repetitions:\n",
+                2 * multiplyAdds / 1e9, workingMegabytes);
+    std::printf("  %-44s %8s %14s %10s %10s\n", "", "ms", "share of peak", "peer / us", "vs 1 thread");
+    if (peer) std::printf("  %-44s %8.1f %14s %10s %10s\n", "TensorFlow.js wasm, 1 thread", *peer, "", "1.0", "");
+    for (const auto& [testCase, milliseconds] : fastestMilliseconds) {
+        const std::string label = "Kinetra " + VectorIsaName(testCase.isa) + ", " + std::to_string(testCase.threads) +
+                                  (testCase.threads == 1 ? " thread" : " threads") +
+                                  (testCase.load == Load::BusyThread ? " beside a busy thread" : "");
+        const double gflops = 2 * multiplyAdds / 1e6 / milliseconds;
+        const double share = 100 * gflops / (peaks[testCase.isa] * testCase.threads);
+        const auto single = fastestMilliseconds.find({testCase.isa, 1, testCase.load});
+        const std::string peerRatio = peer ? std::to_string(*peer / milliseconds).substr(0, 4) : "-";
+        const std::string speedUp =
+            single != fastestMilliseconds.end() ? std::to_string(single->second / milliseconds).substr(0, 4) + "x" : "-";
+        std::printf("  %-44s %8.2f %13.0f%% %10s %10s\n", label.c_str(), milliseconds, share, peerRatio.c_str(), speedUp.c_str());
     }
-    if (const auto single = millisecondsByThreads.find(1); single != millisecondsByThreads.end())
-        std::printf("  one thread reaches %.0f%% of one core's %.0f GFLOPS peak\n",
-                    100 * (2 * multiplyAdds / 1e6 / single->second) / OneCorePeakGflops, OneCorePeakGflops);
     return 0;
 }

@@ -3,7 +3,7 @@
 // and `VectorsPerStep` (the matrix product's register block). Everything here has internal linkage and calls
 // no library template, so no code built for one instruction set can be picked by the linker for another.
 //
-// [SECTION] helpers  [SECTION] matrix product  [SECTION] convolutions  [SECTION] the rest
+// [SECTION] helpers  [SECTION] matrix product  [SECTION] convolutions  [SECTION] the rest  [SECTION] peak
 
 namespace {
 
@@ -202,28 +202,70 @@ void PatchConvolution(const float* input, const MapShape inputShape, const Packe
     });
 }
 
-// Four neighbouring outputs of one register of channels whose windows lie inside the row: each input column is
-// loaded once for every output it feeds.
-template <int Stride>
-inline void DepthwiseFour(const float* const rows[3], const std::ptrdiff_t originOffset, const int channels, const Packet* taps,
-                          const Packet start, const Activation activation, float* target, const int count) {
+// Activation as a clamp to [lower, upper]: branch-free in the depthwise loops.
+struct Clamp {
+    Packet lower;
+    Packet upper;
+    explicit Clamp(const Activation activation)
+        : lower(Vector::Broadcast(activation == Activation::None ? -__builtin_inff() : 0.0f)),
+          upper(Vector::Broadcast(activation == Activation::Relu6 ? 6.0f : __builtin_inff())) {}
+    Packet operator()(const Packet value) const { return Vector::Min(Vector::Max(value, lower), upper); }
+};
+
+template <bool Full>
+inline Packet LoadChannels(const float* source, const int count) {
+    if constexpr (Full) return Vector::Load(source);
+    else return Vector::LoadTail(source, count);
+}
+template <bool Full>
+inline void StoreChannels(float* target, const Packet value, const int count) {
+    if constexpr (Full) Vector::Store(target, value);
+    else Vector::StoreTail(target, value, count);
+}
+
+// One register of channels along a whole output row. rows are all valid (a padding row points at another row
+// and its taps are zero); the nine taps stay in registers, and in the interior each input column is loaded
+// once for the four outputs it feeds.
+template <bool Full, int Stride>
+void DepthwiseChannels(const float* const rows[3], const Packet* taps, const Packet start, const Clamp& clamp,
+                       const int inputWidth, const int channels, const int count, const int padLeft, float* output,
+                       const int outputWidth, const int interiorBegin, const int interiorEnd) {
+    auto single = [&](const int outputX) {
+        const int originX = outputX * Stride - padLeft;
+        const int firstKernelX = Max(0, -originX);
+        const int endKernelX = Min(3, inputWidth - originX);
+        Packet sum = start;
+        for (int kernelY = 0; kernelY < 3; ++kernelY) {
+            const float* source = rows[kernelY] + static_cast<std::ptrdiff_t>(originX) * channels;
+            for (int kernelX = firstKernelX; kernelX < endKernelX; ++kernelX)
+                sum = Vector::MultiplyAdd(LoadChannels<Full>(source + kernelX * channels, count), taps[kernelY * 3 + kernelX], sum);
+        }
+        StoreChannels<Full>(output + static_cast<std::ptrdiff_t>(outputX) * channels, clamp(sum), count);
+    };
+    int outputX = 0;
+    for (; outputX < interiorBegin; ++outputX) single(outputX);
     constexpr int Span = 3 * Stride + 3;
-    Packet sums[4] = {start, start, start, start};
-    for (int kernelY = 0; kernelY < 3; ++kernelY) {
-        if (rows[kernelY] == nullptr) continue;
-        const float* source = rows[kernelY] + originOffset;
-        Packet columns[Span];
-#pragma GCC unroll 9
-        for (int column = 0; column < Span; ++column) columns[column] = LoadCount(source + column * channels, count);
-#pragma GCC unroll 4
-        for (int output = 0; output < 4; ++output)
+    for (; outputX + 4 <= interiorEnd; outputX += 4) {
+        const std::ptrdiff_t originOffset = static_cast<std::ptrdiff_t>(outputX * Stride - padLeft) * channels;
+        Packet sums[4] = {start, start, start, start};
 #pragma GCC unroll 3
-            for (int kernelX = 0; kernelX < 3; ++kernelX)
-                sums[output] = Vector::MultiplyAdd(columns[output * Stride + kernelX], taps[kernelY * 3 + kernelX], sums[output]);
-    }
+        for (int kernelY = 0; kernelY < 3; ++kernelY) {
+            const float* source = rows[kernelY] + originOffset;
+            Packet columns[Span];
+#pragma GCC unroll 9
+            for (int column = 0; column < Span; ++column) columns[column] = LoadChannels<Full>(source + column * channels, count);
 #pragma GCC unroll 4
-    for (int output = 0; output < 4; ++output)
-        StoreCount(target + static_cast<std::ptrdiff_t>(output) * channels, Activate(sums[output], activation), count);
+            for (int sumIndex = 0; sumIndex < 4; ++sumIndex)
+#pragma GCC unroll 3
+                for (int kernelX = 0; kernelX < 3; ++kernelX)
+                    sums[sumIndex] = Vector::MultiplyAdd(columns[sumIndex * Stride + kernelX], taps[kernelY * 3 + kernelX], sums[sumIndex]);
+        }
+        float* target = output + static_cast<std::ptrdiff_t>(outputX) * channels;
+#pragma GCC unroll 4
+        for (int sumIndex = 0; sumIndex < 4; ++sumIndex)
+            StoreChannels<Full>(target + static_cast<std::ptrdiff_t>(sumIndex) * channels, clamp(sums[sumIndex]), count);
+    }
+    for (; outputX < outputWidth; ++outputX) single(outputX);
 }
 
 // One output row of a 3x3 depthwise convolution; rows holds the three input rows, null where they are padding.
@@ -234,36 +276,36 @@ void DepthwiseRow(const float* const rows[3], const int inputWidth, const int ch
     // Outputs [interiorBegin, interiorEnd) have all three columns of their window inside the row.
     const int interiorBegin = Min(outputWidth, (padLeft + stride - 1) / stride);
     const int interiorEnd = inputWidth < 3 ? interiorBegin : Max(interiorBegin, Min(outputWidth, (inputWidth - 3 + padLeft) / stride + 1));
+    const float* anyRow = rows[1] != nullptr ? rows[1] : rows[0] != nullptr ? rows[0] : rows[2];
+    if (anyRow == nullptr) return;  // no input rows: cannot happen for SAME or VALID windows
+    const Clamp clamp(activation);
     for (int channel = 0; channel < channels; channel += Lanes) {
         const int count = Min(Lanes, channels - channel);
         Packet taps[9];
-#pragma GCC unroll 9
-        for (int tap = 0; tap < 9; ++tap) taps[tap] = LoadCount(weights + tap * channels + channel, count);
-        const Packet start = bias != nullptr ? LoadCount(bias + channel, count) : Vector::Zero();
         const float* channelRows[3];
-        for (int kernelY = 0; kernelY < 3; ++kernelY) channelRows[kernelY] = rows[kernelY] != nullptr ? rows[kernelY] + channel : nullptr;
-        auto single = [&](const int outputX) {
-            const int originX = outputX * stride - padLeft;
-            const int firstKernelX = Max(0, -originX);
-            const int endKernelX = Min(3, inputWidth - originX);
-            Packet sum = start;
-            for (int kernelY = 0; kernelY < 3; ++kernelY) {
-                if (channelRows[kernelY] == nullptr) continue;
-                const float* source = channelRows[kernelY] + static_cast<std::ptrdiff_t>(originX) * channels;
-                for (int kernelX = firstKernelX; kernelX < endKernelX; ++kernelX)
-                    sum = Vector::MultiplyAdd(LoadCount(source + kernelX * channels, count), taps[kernelY * 3 + kernelX], sum);
-            }
-            StoreCount(output + static_cast<std::ptrdiff_t>(outputX) * channels + channel, Activate(sum, activation), count);
-        };
-        int outputX = 0;
-        for (; outputX < interiorBegin; ++outputX) single(outputX);
-        for (; outputX + 4 <= interiorEnd; outputX += 4) {
-            const std::ptrdiff_t originOffset = static_cast<std::ptrdiff_t>(outputX * stride - padLeft) * channels;
-            float* target = output + static_cast<std::ptrdiff_t>(outputX) * channels + channel;
-            if (stride == 1) DepthwiseFour<1>(channelRows, originOffset, channels, taps, start, activation, target, count);
-            else DepthwiseFour<2>(channelRows, originOffset, channels, taps, start, activation, target, count);
+        for (int kernelY = 0; kernelY < 3; ++kernelY) {
+            const bool present = rows[kernelY] != nullptr;
+            channelRows[kernelY] = (present ? rows[kernelY] : anyRow) + channel;
+            for (int kernelX = 0; kernelX < 3; ++kernelX)
+                taps[kernelY * 3 + kernelX] =
+                    present ? LoadCount(weights + (kernelY * 3 + kernelX) * channels + channel, count) : Vector::Zero();
         }
-        for (; outputX < outputWidth; ++outputX) single(outputX);
+        const Packet start = bias != nullptr ? LoadCount(bias + channel, count) : Vector::Zero();
+        float* target = output + channel;
+        if (count == Lanes) {
+            if (stride == 1)
+                DepthwiseChannels<true, 1>(channelRows, taps, start, clamp, inputWidth, channels, count, padLeft, target, outputWidth,
+                                           interiorBegin, interiorEnd);
+            else
+                DepthwiseChannels<true, 2>(channelRows, taps, start, clamp, inputWidth, channels, count, padLeft, target, outputWidth,
+                                           interiorBegin, interiorEnd);
+        } else if (stride == 1) {
+            DepthwiseChannels<false, 1>(channelRows, taps, start, clamp, inputWidth, channels, count, padLeft, target, outputWidth,
+                                        interiorBegin, interiorEnd);
+        } else {
+            DepthwiseChannels<false, 2>(channelRows, taps, start, clamp, inputWidth, channels, count, padLeft, target, outputWidth,
+                                        interiorBegin, interiorEnd);
+        }
     }
 }
 
@@ -381,6 +423,28 @@ void AddMaps(const float* first, const float* second, const int elementCount, fl
             StoreCount(output + index, Vector::Add(LoadCount(first + index, count), LoadCount(second + index, count)), count);
         }
     });
+}
+
+// [SECTION] peak
+
+// The processor's multiply-add peak on one core for this width: as many independent chains as the matrix
+// product keeps accumulators, so both units stay busy at any latency. Returns a value so nothing is dropped.
+constexpr int PeakChains = RowsPerStep * VectorsPerStep;
+
+float FmaPeakLoop(const long iterations) {
+    Packet chains[PeakChains];
+#pragma GCC unroll 32
+    for (int chain = 0; chain < PeakChains; ++chain) chains[chain] = Vector::Broadcast(1.0f + 0.001f * static_cast<float>(chain));
+    const Packet factor = Vector::Broadcast(0.999999f);
+    const Packet addend = Vector::Broadcast(1e-7f);
+    for (long iteration = 0; iteration < iterations; ++iteration)
+#pragma GCC unroll 32
+        for (int chain = 0; chain < PeakChains; ++chain) chains[chain] = Vector::MultiplyAdd(chains[chain], factor, addend);
+    Packet sum = chains[0];
+    for (int chain = 1; chain < PeakChains; ++chain) sum = Vector::Add(sum, chains[chain]);
+    alignas(64) float lanes[Lanes];
+    Vector::Store(lanes, sum);
+    return lanes[0];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // kernel_loops.inl); a KernelSet holds one build, chosen once when a network is compiled (SelectVectorIsa).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct PackedWeights {
 
     PackedWeights() = default;
     PackedWeights(const float* weights, int rows, int columns, const float* bias);
+    // The same from float16 weights, decoded while packing.
+    PackedWeights(const std::uint16_t* halfWeights, int rows, int columns, const float* bias);
     int PanelCount() const { return (columns + PanelWidth - 1) / PanelWidth; }
 };
 
@@ -94,6 +97,10 @@ struct SeparableBlock {
 // computes it. AddMaps: output = first + second, elementwise.
 struct KernelSet {
     VectorIsa isa = VectorIsa::Avx2;
+    // For relating speed to the processor (the benchmark): iterations x FmaPeakFlops floating-point operations
+    // at the multiply-add units' full rate.
+    float (*FmaPeakLoop)(long iterations) = nullptr;
+    int FmaPeakFlops = 0;
     void (*PointwiseConvolution)(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
                                  float* output, ThreadPool& pool) = nullptr;
     void (*PatchConvolution)(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize,

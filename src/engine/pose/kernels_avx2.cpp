@@ -44,8 +44,15 @@ namespace Engine::Pose {
 
 const KernelSet& Avx2Kernels() {
     using namespace Avx2Build;
-    static const KernelSet set{VectorIsa::Avx2,        PointwiseConvolution, PatchConvolution, DepthwiseConvolution3x3,
-                               SeparableConvolution,   ResizeBilinearHalfPixel, AddMaps};
+    static const KernelSet set{VectorIsa::Avx2,
+                               FmaPeakLoop,
+                               PeakChains * Lanes * 2,
+                               PointwiseConvolution,
+                               PatchConvolution,
+                               DepthwiseConvolution3x3,
+                               SeparableConvolution,
+                               ResizeBilinearHalfPixel,
+                               AddMaps};
     return set;
 }
 

@@ -44,8 +44,15 @@ namespace Engine::Pose {
 
 const KernelSet& Avx512Kernels() {
     using namespace Avx512Build;
-    static const KernelSet set{VectorIsa::Avx512,      PointwiseConvolution, PatchConvolution, DepthwiseConvolution3x3,
-                               SeparableConvolution,   ResizeBilinearHalfPixel, AddMaps};
+    static const KernelSet set{VectorIsa::Avx512,
+                               FmaPeakLoop,
+                               PeakChains * Lanes * 2,
+                               PointwiseConvolution,
+                               PatchConvolution,
+                               DepthwiseConvolution3x3,
+                               SeparableConvolution,
+                               ResizeBilinearHalfPixel,
+                               AddMaps};
     return set;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/reflection.h"
+#include "tracking/webcam/camera_status_text.h"
 #include "tracking/webcam/webcam_auto_start.h"
 #include "tracking/webcam/webcam_frame_provider.h"
 #include "tracking/webcam/webcam_view.h"
@@ -85,6 +86,7 @@ void RegisterWebcamComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<WebcamTextureDataProvider>("WebcamTextureDataProvider");
     registry.Register<WebcamFrameProvider>("WebcamFrameProvider");
+    registry.Register<CameraStatusText>("CameraStatusText");
     registry.Register<WebcamView>("WebcamView");
     registry.Register<WebcamAutoStart>("WebcamAutoStart");
 }

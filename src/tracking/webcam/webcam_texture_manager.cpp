@@ -19,6 +19,17 @@ std::map<int, std::string>& LoggedFailures() {
     return failures;
 }
 
+// What the player reads when the camera does not start: short, and saying what to do.
+std::string ProblemText(const std::optional<Engine::CameraDevice>& device, const std::string& error) {
+    if (!device) return "No camera found";
+    const Engine::CameraSource& source = device->Source();
+    if (source.kind != Engine::CameraSource::Kind::File && source.kind != Engine::CameraSource::Kind::Image) return "Camera failed: " + error;
+    // The reader's text names the file; what follows it is the reason.
+    std::string reason = error;
+    if (const auto at = error.find(source.path + ": "); at != std::string::npos) reason = error.substr(at + source.path.size() + 2);
+    return "Cannot open " + std::filesystem::path(source.path).filename().string() + ": " + reason;
+}
+
 // The sink goes first: it leaves the camera's texture before the camera stops, and blanks its own.
 void DisposeOutput(int deviceIndex) {
     WebcamTextureManager::activeSinks.erase(deviceIndex);
@@ -39,8 +50,12 @@ bool WebcamTextureManager::IsAuthorized = false;
 std::filesystem::path WebcamTextureManager::deviceDirectory = "/dev";
 
 bool WebcamTextureManager::GetPermissions() {
-    const auto answer = Engine::CameraPermission::Request(Engine::CameraSettings::Source(), deviceDirectory);
+    const Engine::CameraSource& source = Engine::CameraSettings::Source();
+    const auto answer = Engine::CameraPermission::Request(source, deviceDirectory);
     if (answer.status != Engine::CameraPermissionStatus::Authorized) {
+        cameraProblem = source.kind == Engine::CameraSource::Kind::Device || source.kind == Engine::CameraSource::Kind::Auto
+                            ? std::string("Camera access refused: add yourself to the video group")
+                            : "Cannot open " + source.path + ": permission denied";
         OnPermissionsFail.Raise();
         Engine::Log::Error("Unable to acquire camera device permissions!");
         if (!answer.message.empty()) Engine::Log::Warning(answer.message);
@@ -65,23 +80,28 @@ std::optional<Engine::CameraDevice> WebcamTextureManager::GetDeviceForIndex(int 
 bool WebcamTextureManager::CreateTextureOutput(Output& textureOutput, int deviceIndex, int width, int height) {
     // --camera none: the players' camera stays off, which is no failure.
     if (deviceIndex == playersCameraIndex && CameraTurnedOff()) {
+        cameraProblem = "Camera turned off (--camera none)";
         textureOutput = nullptr;
         return false;
     }
+    auto& logged = LoggedFailures();
+    std::optional<Engine::CameraDevice> device;
     try {
-        auto device = GetDeviceForIndex(deviceIndex);
+        device = GetDeviceForIndex(deviceIndex);
         if (!device) throw Engine::CameraError("no camera was found");
         if (width != -1 && height != -1) device->SetPreviewResolution(width, height);
-        Engine::Log::Info("Requesting ", width, " x ", height);
+        // A camera that keeps failing is tried every frame: its attempts are not logged again.
+        if (!logged.contains(deviceIndex)) Engine::Log::Info("Requesting ", width, " x ", height);
         auto output = std::make_shared<Engine::CameraOutput>(*device);
         Engine::Log::Info("Device ", device->Name(), " running at ", output->Width(), " x ", output->Height());
         activeOutputs[deviceIndex] = output;
         textureOutput = std::move(output);
-        LoggedFailures().erase(deviceIndex);
+        logged.erase(deviceIndex);
+        if (deviceIndex == playersCameraIndex) cameraProblem.clear();
         return true;
     } catch (const std::exception& error) {
         const std::string text = error.what();
-        auto& logged = LoggedFailures();
+        if (deviceIndex == playersCameraIndex) cameraProblem = ProblemText(device, text);
         if (const auto found = logged.find(deviceIndex); found == logged.end() || found->second != text) {
             Engine::Log::Error("Failed to start webcam at index: ", deviceIndex, " : ", text);
             logged[deviceIndex] = text;
@@ -95,6 +115,7 @@ WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(int deviceI
     if (!IsAuthorized) return nullptr;
     // A camera that failed while running is dropped here, so this call opens it again.
     if (const auto found = activeOutputs.find(deviceIndex); found != activeOutputs.end() && found->second && found->second->HasFailed()) {
+        if (deviceIndex == playersCameraIndex) cameraProblem = "Camera lost: " + found->second->FailureText();
         DisposeOutput(deviceIndex);
         activeTextures.erase(deviceIndex);
     }
@@ -203,6 +224,7 @@ void WebcamTextureManager::Reset() {
     activeOutputs.clear();
     activeTextures.clear();
     LoggedFailures().clear();
+    cameraProblem.clear();
     IsAuthorized = false;
     mirrorCameraImage = true;
     Engine::CameraPermission::Forget();

@@ -35,6 +35,10 @@ public:
     static Engine::Event<> OnPermissionsFail;
     static Engine::Event<> OnPermissionsSuccess;
     static bool IsAuthorized;
+    // Why the players' camera shows no image, for the screen: "No camera found", "Cannot open
+    // clip.mp4: ...", "Camera access refused: add yourself to the video group", ...; empty while it
+    // runs (or before it was asked for).
+    static inline std::string cameraProblem;
     // Where V4L2 devices are listed (tests point it at a folder of their own).
     static std::filesystem::path deviceDirectory;
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/event.h"
 #include "engine/log.h"
@@ -171,6 +172,38 @@ TEST_F(PoseProviderTest, PublishesOnTheMainThreadProviderEventFirstThenPixelsThe
 
     Step(3);  // nothing new: nothing more is published
     EXPECT_EQ(order.size(), 4u);
+}
+
+// Runs its action once, in the late update of the next frame.
+class LateAction final : public Engine::Component {
+public:
+    std::function<void()> action;
+    void OnLateUpdate() override {
+        if (auto run = std::exchange(action, nullptr)) run();
+    }
+};
+
+TEST_F(PoseProviderTest, APredictionFinishingAfterTheRoutineIsPublishedInTheSameFrame) {
+    AddLoadedProvider();
+    HoldBack();
+    textures.Show(32, 32);
+    Step();
+    ASSERT_TRUE(WaitFor([this] { return script->Calls() == 1; }));
+    std::uint64_t publishedIn = 0;
+    Engine::ScopedSubscription<const SharedSkeletonArray&> frameOf(
+        SkeletalPointManager::OnTrackedPointsUpdated, [&](const SharedSkeletonArray&) { publishedIn = world.Time().frameCount; });
+
+    // The routine of the next frame finds the model still busy; it finishes during late update.
+    auto& late = node->AddComponent<LateAction>();
+    late.action = [this] {
+        script->Release();
+        ASSERT_TRUE(WaitFor([this] { return !provider->IsPredicting(); }));
+    };
+    Step();
+    EXPECT_EQ(publishedIn, world.Time().frameCount) << "drawn in the frame it finished, not the next";
+    EXPECT_EQ(valueArrays.size(), 1u);
+    Step();
+    EXPECT_EQ(valueArrays.size(), 1u) << "published once";
 }
 
 TEST_F(PoseProviderTest, FramesArrivingDuringAPredictionAreSkippedNotQueued) {

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/render/text.h"
 #include "support/fifo_media_writer.h"
 #include "support/webcam_fixture.h"
+#include "tracking/webcam/camera_status_text.h"
 
 using namespace WebcamTesting;
 using TextureData = Orvo::CommonToolkit::Rendering::TextureData;
@@ -206,6 +213,66 @@ TEST_F(WebcamTextureManagerTest, CameraEndingWhileRunningIsReopenedByTheNextCall
     EXPECT_TRUE(second && second != first && IsLive(second));
     WebcamTextureManager::Reset();
     secondWriter.Finish();
+}
+
+}  // namespace
+
+namespace {
+
+using Kinetra::WebcamManagement::CameraStatusText;
+
+TEST_F(WebcamTextureManagerTest, SaysOnScreenWhyThereIsNoImageAndLogsItOnce) {
+    struct Row {
+        const char* name;
+        std::string source;
+        std::string shown;  // the start of what the screen says
+        bool needsNonRoot = false;
+    };
+    const auto locked = folder / "locked.mp4";
+    std::ofstream(locked) << "x";
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const Row rows[] = {
+        {"no camera", "auto", "No camera found"},
+        {"missing clip", "file:" + (folder / "clip.mp4").string(), "Cannot open clip.mp4: "},
+        {"camera turned off", "none", "Camera turned off (--camera none)"},
+        {"unreadable clip", "file:" + locked.string(), "Cannot open " + locked.string() + ": permission denied", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsNonRoot && ::geteuid() == 0) continue;  // root reads every file
+        WebcamTextureManager::Reset();
+        UseSource(row.source);
+        log.Clear();
+        AddProvider();
+        Engine::Node& message = world.CreateNode("Message");
+        auto& text = message.AddComponent<Engine::Text>();
+        auto& status = message.AddComponent<CameraStatusText>();
+        status.text = &text;
+        WebcamTextureManager::GetPermissions();
+        WebcamTextureDataProvider::StartWebcam();
+        Step(30);
+        EXPECT_TRUE(status.Shown().starts_with(row.shown)) << status.Shown();
+        EXPECT_EQ(text.text, status.Shown());
+        const auto errors = log.Texts(Engine::LogLevel::Error);
+        EXPECT_LE(std::count_if(errors.begin(), errors.end(), [](const std::string& line) { return line.starts_with("Failed to start webcam"); }), 1)
+            << "once, not every frame";
+        const auto infos = log.Texts(Engine::LogLevel::Information);
+        EXPECT_LE(std::count_if(infos.begin(), infos.end(), [](const std::string& line) { return line.starts_with("Requesting"); }), 1);
+        world.DestroyImmediate(message);
+        for (auto* provider : world.FindAll<WebcamTextureDataProvider>()) world.DestroyImmediate(provider->GetNode());
+    }
+
+    // A camera that runs clears the reason.
+    WebcamTextureManager::Reset();
+    UseSource("file:" + Engine::CameraTesting::TestMedia().counterClip.string());
+    AddProvider();
+    Engine::Node& message = world.CreateNode("Message");
+    auto& status = message.AddComponent<CameraStatusText>();
+    WebcamTextureManager::GetPermissions();
+    WebcamTextureDataProvider::StartWebcam();
+    Step(5);
+    EXPECT_EQ(status.Shown(), "");
+    EXPECT_EQ(WebcamTextureManager::cameraProblem, "");
 }
 
 }  // namespace
