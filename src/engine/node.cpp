@@ -132,6 +132,7 @@ void Node::SetParent(Node* parent, bool keepWorldTransform) {
         scene->roots_.push_back(std::move(self));
     }
     VisitSubtree([scene](const Node& node) { const_cast<Node&>(node).scene_ = scene; });
+    world_->NoteStructureChanged();
     if (keepWorldTransform) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

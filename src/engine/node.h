@@ -85,6 +85,13 @@ public:
     // Adds a component by registered type name; throws std::invalid_argument for an unknown name.
     Component& AddComponent(std::string_view typeName);
     std::vector<Component*> Components() const;
+    // Calls visit(Component&) for each component not pending destruction, in order, without a copy
+    // (per-frame paths). A component added during the walk is visited too.
+    template <typename Visit>
+    void ForEachComponent(Visit&& visit) const {
+        for (std::size_t index = 0; index < components_.size(); ++index)
+            if (Component& component = *components_[index]; !component.IsPendingDestroy()) visit(component);
+    }
 
     template <typename T>
     T* GetComponent() const {

@@ -12,6 +12,8 @@ namespace Engine {
 namespace {
 
 World* currentWorld = nullptr;
+// Process-wide, so that no two worlds ever share a structure version.
+std::uint64_t lastStructureVersion = 0;
 
 // A component's failure must not take the frame down: log it, name the component, carry on.
 template <typename Call>
@@ -26,7 +28,10 @@ void CallSafely(Component& component, const char* moment, Call&& call) {
 
 }  // namespace
 
+void World::NoteStructureChanged() { structureVersion_ = ++lastStructureVersion; }
+
 World::World() : previousWorld_(currentWorld) {
+    NoteStructureChanged();
     persistent_ = std::make_unique<Scene>(*this, "Persistent", true);
     scenes_.push_back(std::make_unique<Scene>(*this, "Untitled", false));
     currentWorld = this;
@@ -89,7 +94,9 @@ void World::RunHooks(FramePhase phase) {
 }
 
 void World::RunAsyncPhase() {
-    std::vector<std::function<void()>> work;
+    // The two lists trade places and keep their capacity, so a steady stream of posts allocates
+    // nothing once warmed up.
+    std::vector<std::function<void()>>& work = running_;
     {
         // Take the whole queue at once, so work posted while this runs waits for the next frame.
         std::lock_guard lock(postMutex_);
@@ -102,6 +109,7 @@ void World::RunAsyncPhase() {
             Log::Error("Work queued for the main thread failed: ", error.what());
         }
     }
+    work.clear();
     if (pendingLoad_) CompleteSceneLoad();
     RunHooks(FramePhase::Async);
 }
@@ -230,6 +238,7 @@ std::unique_ptr<Node> World::NewDetachedNode(std::string name) {
 
 void World::AttachRoot(Scene& scene, std::unique_ptr<Node> root) {
     Node& attached = *root;
+    NoteStructureChanged();
     scene.roots_.push_back(std::move(root));
     attached.VisitSubtree([&scene](const Node& node) { const_cast<Node&>(node).scene_ = &scene; });
     if (attached.ActiveInHierarchy()) Activate(attached);
@@ -290,18 +299,21 @@ const Node* World::Template(std::string_view name) {
 void World::Destroy(Node& node, double delaySeconds) {
     if (node.IsPendingDestroy()) return;
     if (delaySeconds <= 0) node.pendingDestroy_ = true;
+    NoteStructureChanged();
     destroyQueue_.push_back({Live<Object>(&node), &node, nullptr, time_.time + delaySeconds});
 }
 
 void World::Destroy(Component& component, double delaySeconds) {
     if (component.IsPendingDestroy()) return;
     if (delaySeconds <= 0) component.pendingDestroy_ = true;
+    NoteStructureChanged();
     destroyQueue_.push_back({Live<Object>(&component), nullptr, &component, time_.time + delaySeconds});
 }
 
 void World::DestroyImmediate(Node& node) {
     if (!node.IsAlive()) return;
     node.pendingDestroy_ = true;
+    NoteStructureChanged();
     TearDown(node);
     if (!node.parent_ && !node.scene_) return;  // detached: its owner frees it
     std::unique_ptr<Node> owned = node.DetachFromParent();
@@ -311,6 +323,7 @@ void World::DestroyImmediate(Node& node) {
 void World::DestroyImmediate(Component& component) {
     if (!component.IsAlive()) return;
     component.pendingDestroy_ = true;
+    NoteStructureChanged();
     TearDown(component);
     auto& components = component.node_->components_;
     const auto found = std::find_if(components.begin(), components.end(),
@@ -331,9 +344,11 @@ void World::DontDestroyOnLoad(Node& node) {
     Scene* scene = persistent_.get();
     owned->VisitSubtree([scene](const Node& each) { const_cast<Node&>(each).scene_ = scene; });
     persistent_->roots_.push_back(std::move(owned));
+    NoteStructureChanged();
 }
 
 void World::OnComponentAttached(Component& component) {
+    NoteStructureChanged();
     if (component.GetNode().ActiveInHierarchy()) CreateAndEnable(component);
 }
 
@@ -360,6 +375,7 @@ void World::CreateAndEnable(Component& component) {
     if (!component.enabled_ || component.enableCalled_ || component.IsPendingDestroy()) return;
     if (!component.GetNode().ActiveInHierarchy()) return;  // OnCreate deactivated its node
     component.enableCalled_ = true;
+    NoteStructureChanged();
     component.updateSlot_ = updatables_.size();
     updatables_.push_back(&component);
     CallSafely(component, "OnEnable", [&] { component.OnEnable(); });
@@ -372,6 +388,7 @@ void World::CreateAndEnable(Component& component) {
 void World::Disable(Component& component) {
     if (!component.enableCalled_) return;
     component.enableCalled_ = false;
+    NoteStructureChanged();
     if (component.updateSlot_ != Component::noSlot) updatables_[component.updateSlot_] = nullptr;
     component.updateSlot_ = Component::noSlot;
     routines_.StopAllOwnedBy(&component);

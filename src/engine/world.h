@@ -14,6 +14,7 @@
 // Everything runs on the thread that calls Step (the main thread), except Post, which any thread may call.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -109,6 +110,10 @@ public:
         return nullptr;
     }
     std::vector<Scene*> SearchOrder() const;
+    // Changes whenever what FindAll could find may have changed: a component enabled, disabled, added
+    // or destroyed, a node moved to another parent or scene, a scene loaded. Never the same value in
+    // two worlds, so caches of found objects (the root canvases) can key on it.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
 
     // Lifecycle entry points used by nodes and components.
     void OnComponentAttached(Component& component);
@@ -116,6 +121,7 @@ public:
     void OnActiveChanged(Node& node, bool wasActiveInHierarchy);
     void AttachRoot(Scene& scene, std::unique_ptr<Node> root);
     std::unique_ptr<Node> NewDetachedNode(std::string name);
+    void NoteStructureChanged();
 
 private:
     struct PendingDestroy {
@@ -152,7 +158,9 @@ private:
     Event<> hooks_[5];
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> running_;  // the frame's share of posted_, run in the async phase
     World* previousWorld_ = nullptr;
+    std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace Engine

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include "engine/data_folder.h"
 #include "engine/log.h"
 
 namespace Kinetra::Storage {
@@ -111,6 +114,16 @@ int RemoveStaleTemporaries(const std::filesystem::path& folder) {
         }
     }
     return removed;
+}
+
+bool MayChangeFiles(std::string_view what) {
+    if (Engine::DataFolder::SavingEnabled()) return true;
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> told;
+    const std::lock_guard lock(mutex);
+    if (told.insert(std::string(what)).second)
+        Engine::Log::Warning(std::string(what), " not saved: ", Engine::DataFolder::Notice());
+    return false;
 }
 
 bool IsSafeChildName(std::string_view name) {

@@ -27,6 +27,10 @@ bool IsWriterTemporaryName(std::string_view fileName);
 // Deletes writer temporaries in `folder` whose writing process is gone; returns how many.
 int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
+// Whether the stores may change files in the data folder (not when another game holds it or it is
+// read-only; see Engine::DataFolder). The first refusal for `what` is logged once.
+bool MayChangeFiles(std::string_view what);
+
 // One non-empty path component, not "." or "..", without a separator or NUL, naming a direct child of
 // `root` once symbolic links in `root` are resolved.
 bool IsSafeChildName(std::string_view name);

@@ -4,7 +4,8 @@
 // pose provider would publish (x and y normalised to the image, hands extended, people kept in place
 // from frame to frame). --json prints one document per image or frame:
 //   {"width": W, "height": H, "people": [{"score": S, "points": {"Head": [x, y, c], ...}}]}
-// --overlay draws the skeletons over the image (a video: over its last frame) into a PNG.
+// --overlay draws the skeletons over the image (a video: over its last frame) into a PNG. --threads defaults
+// to the processors the process may use, at most 4.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -16,14 +17,24 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/camera/image_file.h"
-#include "engine/camera/video_reader.h"
+#include <unistd.h>
+
 #include "engine/log.h"
 #include "engine/pose/image_feature.h"
+#include "engine/pose/thread_pool.h"
 #include "pose_overlay.h"
+#include "still_image.h"
 #include "tracking/bodytracking/pose_estimator.h"
 #include "tracking/bodytracking/pose_skeleton_conversion.h"
 #include "tracking/bodytracking/pose_skeleton_json.h"
+
+// kinetra-pose itself reads PNG and JPEG pictures with libpng and libjpeg and hands anything else to its
+// sibling kinetra-pose-video, the same program built with FFmpeg, whose libraries take longer to load than
+// the whole run on a picture.
+#if KINETRA_POSE_TOOL_VIDEO
+#include "engine/camera/image_file.h"
+#include "engine/camera/video_reader.h"
+#endif
 
 namespace {
 
@@ -33,7 +44,8 @@ struct Options {
     std::filesystem::path input;
     bool json = false;
     std::optional<std::filesystem::path> overlay;
-    int threads = 1;
+    // A one-shot run uses the processors it may run on, up to the pool's limit.
+    int threads = std::min(Engine::Pose::ThreadPool::MaximumThreads, Engine::Pose::ThreadPool::AvailableCores());
 };
 
 constexpr std::string_view Usage = "usage: kinetra-pose IMAGE|VIDEO [--json] [--overlay OUT.png] [--threads N]\n";
@@ -61,11 +73,25 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
+#if KINETRA_POSE_TOOL_VIDEO
 bool IsStillImage(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp" || extension == ".webp";
 }
+#else
+// Runs kinetra-pose-video from this program's folder with the same arguments; returns only on failure.
+int HandOverToVideoTool(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path sibling = (error ? std::filesystem::path(argv[0]) : self).parent_path() / "kinetra-pose-video";
+    argv[0] = const_cast<char*>(sibling.c_str());
+    execv(sibling.c_str(), argv);
+    std::cerr << "kinetra-pose: videos and pictures other than PNG and JPEG need " << sibling.string()
+              << ", which could not be started\n";
+    return 1;
+}
+#endif
 
 class Run {
 public:
@@ -93,7 +119,10 @@ public:
         image.height = frame.height;
         image.rgba = frame.pixels;
         Kinetra::Tools::DrawSkeletons(image, previous ? *previous : SkeletonArray{});
-        return image.SavePng(*options.overlay);
+        std::string error;
+        if (Kinetra::Tools::WritePng(*options.overlay, image.width, image.height, image.rgba.data(), error)) return true;
+        std::cerr << "kinetra-pose: cannot write " << options.overlay->string() << ": " << error << '\n';
+        return false;
     }
 
 private:
@@ -135,6 +164,9 @@ int main(int argc, char** argv) {
         std::cerr << Usage;
         return 2;
     }
+#if !KINETRA_POSE_TOOL_VIDEO
+    if (!Kinetra::Tools::IsLeanStillImage(options->input)) return HandOverToVideoTool(argv);
+#endif
     std::unique_ptr<PoseModelEstimator> estimator;
     try {
         estimator = std::make_unique<PoseModelEstimator>(std::filesystem::path(), options->threads);
@@ -144,6 +176,13 @@ int main(int argc, char** argv) {
     }
     Run run(*options, *estimator);
     try {
+        if (Kinetra::Tools::IsLeanStillImage(options->input)) {
+            const Engine::CameraFrame image = Kinetra::Tools::ReadStillImage(options->input);
+            run.Process(image, -1);
+            if (options->overlay && !run.WriteOverlay(image)) return 1;
+            return 0;
+        }
+#if KINETRA_POSE_TOOL_VIDEO
         if (IsStillImage(options->input)) {
             const Engine::SharedCameraFrame image = Engine::DecodeImageFile(options->input);
             run.Process(*image, -1);
@@ -160,6 +199,7 @@ int main(int argc, char** argv) {
         }
         if (options->overlay && !run.WriteOverlay(frame)) return 1;
         return 0;
+#endif
     } catch (const std::exception& error) {
         std::cerr << "kinetra-pose: " << error.what() << '\n';
         return 1;

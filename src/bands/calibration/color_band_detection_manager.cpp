@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "tracking/bodytracking/point_type_error.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
-#include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::Core::Calibration {
 namespace {
@@ -229,7 +228,8 @@ void ColorBandDetectionManager::DebugSkipCalibration() {
 }
 
 void ColorBandDetectionManager::ForceColorAssignment() {
-    ForceColorAssignment(WebcamManagement::WebcamTextureManager::ShouldFlipHorizontally());
+    // Not the display's mirroring: that would give each limb the other side's band.
+    ForceColorAssignment(false);
 }
 
 void ColorBandDetectionManager::ForceColorAssignment(bool flippedHorizontally) {

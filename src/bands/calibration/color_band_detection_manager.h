@@ -78,8 +78,10 @@ public:
     static bool AreCorrectBandsDetectedForPlayer(int index);
 
     static void DebugSkipCalibration();
-    // The fixed assignment of the calibration screen; with the camera image flipped, each player's two
-    // hands and two feet are exchanged.
+    // The fixed assignment of the calibration screen: the sets as the players wear them. The pose model
+    // gets the camera image as captured, so its limbs are the players' own whether or not the display
+    // is mirrored, and the sets are not exchanged for the mirror. `flippedHorizontally` exchanges each
+    // player's two hands and two feet, for a model that were fed the mirrored image.
     static void ForceColorAssignment();
     static void ForceColorAssignment(bool flippedHorizontally);
 

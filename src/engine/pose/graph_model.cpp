@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,10 +42,16 @@ std::string DecodeBase64(const std::string& text) {
 
 std::string MissingModelHint() { return "; run `make run` or scripts/setup.sh to fetch the pose model"; }
 
-std::vector<std::uint8_t> ReadBinaryFile(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
+// Reads the whole file onto the end of bytes (one copy: the shards are most of the model's size).
+void AppendBinaryFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream) throw ModelFileError("Pose model file " + path.string() + " is missing or unreadable" + MissingModelHint());
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0);
+    const std::size_t start = bytes.size();
+    bytes.resize(start + static_cast<std::size_t>(size));
+    if (size > 0 && !stream.read(reinterpret_cast<char*>(bytes.data() + start), size))
+        throw ModelFileError("Pose model file " + path.string() + " could not be read" + MissingModelHint());
 }
 
 // Weight shards sit beside their model JSON: a plain file name, also after symlinks are resolved.
@@ -75,6 +82,13 @@ std::int64_t ConstantTensor::ElementCount() const {
         count *= dimension;
     }
     return count;
+}
+
+std::vector<float> ConstantTensor::DecodedFloats() const {
+    if (halves.empty()) return floats;
+    std::vector<float> values(halves.size());
+    std::transform(halves.begin(), halves.end(), values.begin(), Float16ToFloat);
+    return values;
 }
 
 std::pair<std::string, int> SplitTensorName(const std::string& tensorName) {
@@ -137,10 +151,8 @@ GraphModel GraphModel::Load(const std::filesystem::path& jsonPath) {
     std::vector<std::uint8_t> weightBytes;
     try {
         for (const auto& group : model.at("weightsManifest"))
-            for (const auto& shardPath : group.at("paths")) {
-                const auto shard = ReadBinaryFile(WeightShardPath(jsonPath, shardPath.get<std::string>()));
-                weightBytes.insert(weightBytes.end(), shard.begin(), shard.end());
-            }
+            for (const auto& shardPath : group.at("paths"))
+                AppendBinaryFile(WeightShardPath(jsonPath, shardPath.get<std::string>()), weightBytes);
     } catch (const nlohmann::json::exception& error) {
         throw ModelFileError("Pose model file " + jsonPath.string() + " has no valid weights manifest (" + error.what() + ")" +
                              MissingModelHint());
@@ -185,7 +197,11 @@ GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<s
                                          name + ")" + MissingModelHint());
                 const auto count = static_cast<std::size_t>(elements);
                 const auto* bytes = weightBytes.data() + offset;
-                if (dtype == "float32" && quantized == "float16") {
+                if (dtype == "float32" && quantized == "float16" && count > ConstantTensor::LargestDecodedHalfTensor) {
+                    tensor.type = TensorType::Float32;
+                    tensor.halves.resize(count);
+                    std::memcpy(tensor.halves.data(), bytes, 2 * count);
+                } else if (dtype == "float32" && quantized == "float16") {
                     tensor.type = TensorType::Float32;
                     tensor.floats.resize(count);
                     for (std::size_t index = 0; index < count; ++index) {

@@ -15,14 +15,21 @@ namespace Engine::Pose {
 
 enum class TensorType { Float32, Int32 };
 
-// A weight or folded constant; exactly one of floats / ints is filled, by type.
+// A weight or folded constant. Int32: ints. Float32: floats, except large weights stored as float16, which
+// stay in halves (the executor packs them straight from there, so no float32 copy of the model is made).
 struct ConstantTensor {
+    // float16 weights with more elements than this are kept as halves.
+    static constexpr std::size_t LargestDecodedHalfTensor = 1024;
+
     TensorType type = TensorType::Float32;
     std::vector<std::int64_t> shape;
     std::vector<float> floats;
+    std::vector<std::uint16_t> halves;
     std::vector<std::int32_t> ints;
 
     std::int64_t ElementCount() const;
+    // A Float32 tensor's values, from floats or decoded from halves.
+    std::vector<float> DecodedFloats() const;
 };
 
 struct GraphNode {

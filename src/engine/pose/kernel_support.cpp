@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/pose/float16.h"
 #include "engine/pose/kernels.h"
 #include "engine/pose/model_errors.h"
 
@@ -64,19 +65,46 @@ const KernelSet& KernelsFor(const VectorIsa isa) {
     return SelectVectorIsa(isa) == VectorIsa::Avx512 ? Avx512Kernels() : Avx2Kernels();
 }
 
-PackedWeights::PackedWeights(const float* weights, const int rowCount, const int columnCount, const float* biasValues)
-    : rows(rowCount), columns(columnCount) {
-    const int panelCount = PanelCount();
-    panels.assign(static_cast<std::size_t>(panelCount) * static_cast<std::size_t>(rows) * PanelWidth, 0.0f);
-    bias.assign(static_cast<std::size_t>(panelCount) * PanelWidth, 0.0f);
+namespace {
+
+// Every half's float value: decoding the model's weights is then one load each.
+const std::vector<float>& HalfTable() {
+    static const std::vector<float> table = [] {
+        std::vector<float> values(65536);
+        for (std::size_t half = 0; half < values.size(); ++half) values[half] = Float16ToFloat(static_cast<std::uint16_t>(half));
+        return values;
+    }();
+    return table;
+}
+
+template <typename Value>
+void Pack(const int rows, const int columns, const Value& valueAt, std::vector<float>& panels) {
+    constexpr int PanelWidth = PackedWeights::PanelWidth;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
-            const int panel = column / PanelWidth;
-            panels[(static_cast<std::size_t>(panel) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row)) *
-                       PanelWidth +
+            const std::size_t panel = static_cast<std::size_t>(column / PanelWidth);
+            panels[(panel * static_cast<std::size_t>(rows) + static_cast<std::size_t>(row)) * PanelWidth +
                    static_cast<std::size_t>(column % PanelWidth)] =
-                weights[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)];
+                valueAt(static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column));
         }
+}
+
+}  // namespace
+
+PackedWeights::PackedWeights(const float* weights, const int rowCount, const int columnCount, const float* biasValues)
+    : rows(rowCount), columns(columnCount) {
+    panels.assign(static_cast<std::size_t>(PanelCount()) * static_cast<std::size_t>(rows) * PanelWidth, 0.0f);
+    bias.assign(static_cast<std::size_t>(PanelCount()) * PanelWidth, 0.0f);
+    Pack(rows, columns, [weights](const std::size_t index) { return weights[index]; }, panels);
+    if (biasValues != nullptr) std::copy(biasValues, biasValues + columns, bias.begin());
+}
+
+PackedWeights::PackedWeights(const std::uint16_t* halfWeights, const int rowCount, const int columnCount, const float* biasValues)
+    : rows(rowCount), columns(columnCount) {
+    panels.assign(static_cast<std::size_t>(PanelCount()) * static_cast<std::size_t>(rows) * PanelWidth, 0.0f);
+    bias.assign(static_cast<std::size_t>(PanelCount()) * PanelWidth, 0.0f);
+    const float* table = HalfTable().data();
+    Pack(rows, columns, [halfWeights, table](const std::size_t index) { return table[halfWeights[index]]; }, panels);
     if (biasValues != nullptr) std::copy(biasValues, biasValues + columns, bias.begin());
 }
 

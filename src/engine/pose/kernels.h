@@ -4,6 +4,7 @@
 // kernel_loops.inl); a KernelSet holds one build, chosen once when a network is compiled (SelectVectorIsa).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct PackedWeights {
 
     PackedWeights() = default;
     PackedWeights(const float* weights, int rows, int columns, const float* bias);
+    // The same from float16 weights, decoded while packing.
+    PackedWeights(const std::uint16_t* halfWeights, int rows, int columns, const float* bias);
     int PanelCount() const { return (columns + PanelWidth - 1) / PanelWidth; }
 };
 

@@ -352,7 +352,7 @@ Network::Value Network::CompileArithmetic(const GraphModel& graph, const GraphNo
         Reject(node, "only map-op-constant arithmetic is supported");
     // A scalar or a per-channel vector broadcast over the map.
     const auto& constant = second.constant;
-    const auto elements = static_cast<int>(constant.floats.size());
+    const auto elements = static_cast<int>(constant.ElementCount());
     for (std::size_t axis = 0; axis + 1 < constant.shape.size(); ++axis)
         if (constant.shape[axis] != 1) Reject(node, "only scalar or per-channel constants are supported");
     if (elements != 1 && elements != first.shape.channels) Reject(node, "constant does not match the channels");
@@ -363,8 +363,9 @@ Network::Value Network::CompileArithmetic(const GraphModel& graph, const GraphNo
     step.inputBuffer = first.buffer;
     step.outputBuffer = value.buffer;
     step.outputShape = value.shape;
-    step.weights.assign(static_cast<std::size_t>(first.shape.channels), constant.floats[0]);
-    if (elements != 1) step.weights = constant.floats;
+    const std::vector<float> values = constant.DecodedFloats();
+    step.weights.assign(static_cast<std::size_t>(first.shape.channels), values[0]);
+    if (elements != 1) step.weights = values;
     step.nodeName = node.name;
     steps.push_back(std::move(step));
     return value;
@@ -380,8 +381,9 @@ Network::Value Network::CompileConvolution(const GraphModel& graph, const GraphN
     if (node.inputs.size() != (fused ? 3u : 2u)) Reject(node, "unexpected number of inputs");
     const auto& source = Resolve(graph, node.inputs[0]);
     const auto& filter = Resolve(graph, node.inputs[1]);
-    if (source.kind != ValueKind::Map || filter.kind != ValueKind::Constant || filter.constant.shape.size() != 4)
-        Reject(node, "needs a feature map and a constant 4-D filter");
+    if (source.kind != ValueKind::Map || filter.kind != ValueKind::Constant || filter.constant.shape.size() != 4 ||
+        filter.constant.type != TensorType::Float32)
+        Reject(node, "needs a feature map and a constant 4-D float filter");
     const auto& filterShape = filter.constant.shape;
     const int kernelSize = static_cast<int>(filterShape[0]);
     if (filterShape[1] != kernelSize || filterShape[2] != source.shape.channels) Reject(node, "filter shape does not fit");
@@ -389,9 +391,10 @@ Network::Value Network::CompileConvolution(const GraphModel& graph, const GraphN
     std::vector<float> bias(static_cast<std::size_t>(outputChannels), 0.0f);
     if (fused) {
         const auto& biasValue = Resolve(graph, node.inputs[2]);
-        if (biasValue.kind != ValueKind::Constant || static_cast<int>(biasValue.constant.floats.size()) != outputChannels)
+        if (biasValue.kind != ValueKind::Constant || biasValue.constant.type != TensorType::Float32 ||
+            biasValue.constant.ElementCount() != outputChannels)
             Reject(node, "bias does not fit");
-        bias = biasValue.constant.floats;
+        bias = biasValue.constant.DecodedFloats();
     }
     const auto rows = WindowGeometry(source.shape.height, kernelSize, window.stride, window.same);
     const auto columns = WindowGeometry(source.shape.width, kernelSize, window.stride, window.same);
@@ -399,8 +402,10 @@ Network::Value Network::CompileConvolution(const GraphModel& graph, const GraphN
     step.inputBuffer = source.buffer;
     step.inputShape = source.shape;
     // [K][K][in][out] is already the (K*K*in) x out matrix of the patch product.
-    step.packed = PackedWeights(filter.constant.floats.data(), kernelSize * kernelSize * source.shape.channels,
-                                outputChannels, bias.data());
+    const int patchSize = kernelSize * kernelSize * source.shape.channels;
+    step.packed = filter.constant.halves.empty()
+                      ? PackedWeights(filter.constant.floats.data(), patchSize, outputChannels, bias.data())
+                      : PackedWeights(filter.constant.halves.data(), patchSize, outputChannels, bias.data());
     step.activation = activation;
     step.kernelSize = kernelSize;
     step.stride = window.stride;
@@ -431,7 +436,8 @@ Network::Value Network::CompileDepthwise(const GraphModel& graph, const GraphNod
     if (node.inputs.size() != (fused ? 3u : 2u)) Reject(node, "unexpected number of inputs");
     const auto& source = Resolve(graph, node.inputs[0]);
     const auto& filter = Resolve(graph, node.inputs[1]);
-    if (source.kind != ValueKind::Map || filter.kind != ValueKind::Constant) Reject(node, "needs a feature map and a constant filter");
+    if (source.kind != ValueKind::Map || filter.kind != ValueKind::Constant || filter.constant.type != TensorType::Float32)
+        Reject(node, "needs a feature map and a constant float filter");
     const auto& filterShape = filter.constant.shape;
     if (filterShape.size() != 4 || filterShape[0] != 3 || filterShape[1] != 3 || filterShape[2] != source.shape.channels ||
         filterShape[3] != 1)
@@ -440,15 +446,16 @@ Network::Value Network::CompileDepthwise(const GraphModel& graph, const GraphNod
     step.kind = StepKind::Depthwise;
     if (fused) {
         const auto& biasValue = Resolve(graph, node.inputs[2]);
-        if (biasValue.kind != ValueKind::Constant || static_cast<int>(biasValue.constant.floats.size()) != source.shape.channels)
+        if (biasValue.kind != ValueKind::Constant || biasValue.constant.type != TensorType::Float32 ||
+            biasValue.constant.ElementCount() != source.shape.channels)
             Reject(node, "bias does not fit");
-        step.bias = biasValue.constant.floats;
+        step.bias = biasValue.constant.DecodedFloats();
     }
     const auto rows = WindowGeometry(source.shape.height, 3, window.stride, window.same);
     const auto columns = WindowGeometry(source.shape.width, 3, window.stride, window.same);
     step.inputBuffer = source.buffer;
     step.inputShape = source.shape;
-    step.weights = filter.constant.floats;
+    step.weights = filter.constant.DecodedFloats();
     step.activation = activation;
     step.kernelSize = 3;
     step.stride = window.stride;

@@ -7,6 +7,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/graphic.h"
 #include "engine/render/input.h"
+#include "engine/render/root_canvases.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/world.h"
 
@@ -27,27 +28,29 @@ std::map<int, Press>& Presses() {
 void CollectTargets(const Node& node, std::vector<Graphic*>& targets) {
     if (!node.ActiveSelf()) return;
     if (const CanvasGroup* group = node.GetComponent<CanvasGroup>(); group && group->Enabled() && !group->blocksRaycasts) return;
-    for (Graphic* graphic : node.GetComponents<Graphic>())
-        if (graphic->IsActiveAndEnabled() && graphic->raycastTarget) targets.push_back(graphic);
+    node.ForEachComponent([&targets](Component& component) {
+        if (auto* graphic = dynamic_cast<Graphic*>(&component); graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget)
+            targets.push_back(graphic);
+    });
     for (std::size_t index = 0; index < node.ChildCount(); ++index) CollectTargets(node.Child(index), targets);
 }
 
 Component* HandlerFor(Node& node) {
-    for (Node* current = &node; current; current = current->Parent())
-        for (Component* component : current->Components())
-            if (component->IsActiveAndEnabled() && dynamic_cast<PointerHandler*>(component)) return component;
+    for (Node* current = &node; current; current = current->Parent()) {
+        Component* found = nullptr;
+        current->ForEachComponent([&found](Component& component) {
+            if (!found && component.IsActiveAndEnabled() && dynamic_cast<PointerHandler*>(&component)) found = &component;
+        });
+        if (found) return found;
+    }
     return nullptr;
 }
 
 }  // namespace
 
 std::vector<Graphic*> EventSystem::RaycastAll(World& world, glm::vec2 screenPoint) {
-    std::vector<Canvas*> roots;
-    for (Canvas* canvas : world.FindAll<Canvas>())
-        if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) roots.push_back(canvas);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     std::vector<Graphic*> targets;
-    for (Canvas* canvas : roots) CollectTargets(canvas->GetNode(), targets);
+    for (Canvas* canvas : RootCanvases(world)) CollectTargets(canvas->GetNode(), targets);
     std::vector<Graphic*> hits;
     for (auto it = targets.rbegin(); it != targets.rend(); ++it)
         if ((*it)->Raycast(screenPoint) && RectMask2D::IsVisibleThroughMasks((*it)->GetNode(), screenPoint)) hits.push_back(*it);

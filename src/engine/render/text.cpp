@@ -16,6 +16,11 @@ HorizontalAlignment HorizontalOf(TextAnchor anchor) {
 
 TextSettings Text::SettingsFor(int size, float width) const {
     TextSettings settings;
+    FillSettings(settings, size, width);
+    return settings;
+}
+
+void Text::FillSettings(TextSettings& settings, int size, float width) const {
     settings.text = text;
     settings.fontSize = size;
     settings.bold = fontStyle == FontStyle::Bold;
@@ -25,13 +30,19 @@ TextSettings Text::SettingsFor(int size, float width) const {
     settings.wrapWidth = width;
     settings.lineSpacing = lineSpacing;
     settings.characterSpacing = characterSpacing;
-    return settings;
 }
 
 void Text::Refresh() {
     const RectTransform* rect = GetRectTransform();
     const glm::vec2 box = rect ? rect->Size() : glm::vec2(0.0f);
-    CacheKey key{SettingsFor(fontSize, box.x), resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, box.x, box.y};
+    // Filled in place: once its strings have their capacity, an unchanged text costs no allocation.
+    CacheKey& key = scratchKey_;
+    FillSettings(key.settings, fontSize, box.x);
+    key.bestFit = resizeTextForBestFit;
+    key.minSize = resizeTextMinSize;
+    key.maxSize = resizeTextMaxSize;
+    key.boxWidth = box.x;
+    key.boxHeight = box.y;
     if (cached_ && key == cachedKey_) return;
     cachedKey_ = key;
     cached_ = true;
@@ -89,7 +100,8 @@ const TextLayout& Text::CurrentLayout() {
 glm::vec2 Text::PreferredSize() const {
     const RectTransform* rect = GetRectTransform();
     const float width = rect ? rect->Size().x : 0.0f;
-    const TextSettings key = SettingsFor(fontSize, width);
+    TextSettings& key = preferredScratch_;
+    FillSettings(key, fontSize, width);
     if (preferredCached_ && key == preferredKey_) return preferred_;
     TextSettings unwrapped = key;
     unwrapped.wrap = false;

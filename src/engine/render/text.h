@@ -68,6 +68,7 @@ public:
 
 private:
     TextSettings SettingsFor(int size, float width) const;
+    void FillSettings(TextSettings& settings, int size, float width) const;
     void Refresh();
 
     struct CacheKey {
@@ -80,8 +81,10 @@ private:
         friend bool operator==(const CacheKey&, const CacheKey&) = default;
     };
     CacheKey cachedKey_;
+    CacheKey scratchKey_;  // this frame's key, compared with the cached one
     // Layout groups ask for the preferred size every frame: keep the answer while nothing changes.
     mutable TextSettings preferredKey_;
+    mutable TextSettings preferredScratch_;
     mutable bool preferredCached_ = false;
     mutable glm::vec2 preferred_{0.0f};
     bool cached_ = false;

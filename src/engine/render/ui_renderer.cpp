@@ -1,26 +1,16 @@
 #include "engine/render/ui_renderer.h"
 
-#include <algorithm>
-#include <vector>
 
 #include "engine/render/canvas.h"
 #include "engine/render/display.h"
 #include "engine/render/graphic.h"
 #include "engine/render/layout.h"
 #include "engine/render/rect_transform.h"
+#include "engine/render/root_canvases.h"
 #include "engine/world.h"
 
 namespace Engine {
 namespace {
-
-std::vector<Canvas*> RootCanvases(World& world) {
-    std::vector<Canvas*> roots;
-    for (Canvas* canvas : world.FindAll<Canvas>())
-        if (canvas->IsActiveAndEnabled() && canvas->IsRootCanvas()) roots.push_back(canvas);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* left, const Canvas* right) { return left->sortingOrder < right->sortingOrder; });
-    return roots;
-}
 
 void DrawNode(const Node& node, DrawContext& context) {
     if (!node.ActiveSelf()) return;
@@ -36,9 +26,9 @@ void DrawNode(const Node& node, DrawContext& context) {
     const RectMask2D* mask = node.GetComponent<RectMask2D>();
     const bool masking = mask && mask->Enabled() && rect;
     if (masking) context.display.PushClip(rect->WorldRect());
-    for (Component* component : node.Components())
-        if (auto* graphic = dynamic_cast<Graphic*>(component); graphic && graphic->IsActiveAndEnabled())
-            graphic->Draw(context);
+    node.ForEachComponent([&context](Component& component) {
+        if (auto* graphic = dynamic_cast<Graphic*>(&component); graphic && graphic->IsActiveAndEnabled()) graphic->Draw(context);
+    });
     for (std::size_t index = 0; index < node.ChildCount(); ++index) DrawNode(node.Child(index), context);
     if (masking) context.display.PopClip();
     context.alpha = savedAlpha;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/data_folder.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/reflection.h"
@@ -92,7 +93,8 @@ void Analytics::StartSession(const std::filesystem::path& dataFolder) {
     const AnalyticsSettings settings = ResolveAnalyticsSettings(dataFolder, ProcessEnvironment);
     std::vector<std::unique_ptr<IAnalyticsSink>> sinks;
     if (settings.enabled) {
-        sinks.push_back(std::make_unique<EventLogSink>(dataFolder / "analytics"));
+        // The event log belongs to the game that holds the data folder.
+        if (Engine::DataFolder::SavingEnabled()) sinks.push_back(std::make_unique<EventLogSink>(dataFolder / "analytics"));
         if (settings.network) {
             Engine::Log::Info("Analytics: events also go to ", settings.network->endpoint);
             sinks.push_back(std::make_unique<NetworkSink>(*settings.network));

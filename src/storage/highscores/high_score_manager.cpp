@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/file_writer.h"
+#include "engine/data_folder.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "storage/profiles/profile_manager.h"
@@ -33,6 +34,7 @@ void HighScoreManager::Initialize() {
 }
 
 void HighScoreManager::VerifyDirectory() {
+    if (!Engine::DataFolder::SavingEnabled()) return;
     std::error_code code;
     fs::create_directories(RootDirectory, code);
     if (code) Engine::Log::Error("Cannot create the high score folder ", RootDirectory.string(), ": ", code.message());
@@ -44,7 +46,7 @@ bool HighScoreManager::IsKnownPlayer(const std::string& playerID) {
 
 void HighScoreManager::LoadScoreTables() {
     const std::lock_guard lock(Mutex);
-    Storage::RemoveStaleTemporaries(RootDirectory);
+    if (Engine::DataFolder::SavingEnabled()) Storage::RemoveStaleTemporaries(RootDirectory);
     std::error_code code;
     std::vector<fs::path> files;
     for (fs::directory_iterator entry(RootDirectory, code), end; !code && entry != end; entry.increment(code)) {
@@ -73,20 +75,20 @@ void HighScoreManager::LoadScoreTableLocked(const fs::path& file) {
     } catch (const std::exception& failure) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table: ", failure.what());
-        Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
         return;
     }
     if (!table) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table from JSON: [", *text, "]");
-        Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
         return;
     }
     // The id names the file the table is saved to, so only a plain GUID may come from a file.
     if (!Guid::IsPlainGuid(table->songID)) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table: \"songID\" '", table->songID, "' is not a song id");
-        Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
         return;
     }
     table->SortLists();
@@ -153,6 +155,7 @@ bool HighScoreManager::SaveScoreTableLocked(const std::string& songID) {
         Engine::Log::Error("Error saving high score table: '", found->second.songID, "' is not a song id");
         return false;
     }
+    if (!Storage::MayChangeFiles("High scores")) return false;
     std::error_code code;
     fs::create_directories(RootDirectory, code);
     const auto written = Engine::WriteFileAtomically(RootDirectory / (found->second.songID + FileExtension), found->second.ToJson());
@@ -166,6 +169,7 @@ bool HighScoreManager::SaveScoreTableLocked(const std::string& songID) {
 void HighScoreManager::ClearAllHighScores() {
     const std::lock_guard lock(Mutex);
     ScoreTables.clear();
+    if (!Storage::MayChangeFiles("High scores")) return;
     std::error_code code;
     fs::remove_all(RootDirectory, code);
     if (code) Engine::Log::Error("Cannot delete ", RootDirectory.string(), ": ", code.message());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/file_writer.h"
+#include "engine/data_folder.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/png_writer.h"
@@ -38,6 +39,7 @@ void ProfileManager::Initialize() {
 }
 
 void ProfileManager::VerifyDirectory() {
+    if (!Engine::DataFolder::SavingEnabled()) return;
     std::error_code code;
     fs::create_directories(RootDirectory, code);
     if (code) Engine::Log::Error("Cannot create the profiles folder ", RootDirectory.string(), ": ", code.message());
@@ -63,7 +65,9 @@ void ProfileManager::LoadProfile(const std::string& id) {
     const auto folder = ProfileFolder(id, "LoadProfile");
     std::error_code code;
     if (!folder || !fs::is_directory(*folder, code) || IsSymlink(*folder)) return;
-    Storage::RemoveStaleTemporaries(*folder);
+    // Another game may own the folder: then its files are read, never renamed or removed.
+    const bool mayChange = Engine::DataFolder::SavingEnabled();
+    if (mayChange) Storage::RemoveStaleTemporaries(*folder);
 
     const fs::path textPath = *folder / FileName_Profile;
     const fs::path iconPath = *folder / FileName_Icon;
@@ -88,12 +92,12 @@ void ProfileManager::LoadProfile(const std::string& id) {
         parsed = Profile::FromJson(*text, textPath.string(), badLastPlayed);
     } catch (const std::exception& failure) {
         Engine::Log::Error("Error deserializing profile: ", failure.what());
-        Storage::KeepAside(textPath);
+        if (mayChange) Storage::KeepAside(textPath);
         return;
     }
     if (!parsed) {
         Engine::Log::Error("Error deserializing profile from JSON: [", *text, "] in ", textPath.string());
-        Storage::KeepAside(textPath);
+        if (mayChange) Storage::KeepAside(textPath);
         return;
     }
     if (badLastPlayed)
@@ -111,7 +115,7 @@ void ProfileManager::LoadProfile(const std::string& id) {
     } else {
         // Set the picture aside so the next save cannot replace the only copy with the fallback.
         Engine::Log::Error("Error loading profile picture ", iconPath.string(), ": ", decodeError);
-        Storage::KeepAside(iconPath);
+        if (mayChange) Storage::KeepAside(iconPath);
         parsed->profilePicture = FallbackIcon();
     }
 
@@ -140,7 +144,7 @@ bool ProfileManager::SaveProfile(const std::string& id) {
     const auto found = Profiles.find(id);
     if (found == Profiles.end()) return false;
     const auto folder = ProfileFolder(id, "SaveProfile");
-    if (!folder) return false;
+    if (!folder || !Storage::MayChangeFiles("Profiles")) return false;
     if (IsSymlink(*folder)) {
         Engine::Log::Error("Error saving profile: ", folder->string(), " is a link, not a profile folder");
         return false;
@@ -192,6 +196,10 @@ void ProfileManager::DeleteProfile(const std::string& id) {
     std::error_code code;
     const auto status = fs::symlink_status(*folder, code);
     if (code || status.type() == fs::file_type::not_found) return;
+    if (!Storage::MayChangeFiles("Profiles")) {
+        OnProfileDeleted.Raise();
+        return;
+    }
     // remove_all never follows links: a linked folder loses the link, never what it points at.
     fs::remove_all(*folder, code);
     if (code) Engine::Log::Error("Cannot delete the profile folder ", folder->string(), ": ", code.message());
@@ -200,6 +208,7 @@ void ProfileManager::DeleteProfile(const std::string& id) {
 
 void ProfileManager::DeleteAllProfiles() {
     Profiles.clear();
+    if (!Storage::MayChangeFiles("Profiles")) return;
     std::error_code code;
     fs::remove_all(RootDirectory, code);
     if (code) Engine::Log::Error("Cannot delete ", RootDirectory.string(), ": ", code.message());

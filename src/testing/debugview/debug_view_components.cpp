@@ -2,6 +2,8 @@
 
 #include "engine/reflection.h"
 #include "testing/debugview/game_state_on_start.h"
+#include "testing/debugview/moves_preview.h"
+#include "testing/debugview/preview_limb_marker.h"
 #include "testing/debugview/skeleton_overlay.h"
 
 namespace Kinetra::Testing::DebugView {
@@ -10,6 +12,8 @@ void RegisterDebugViewComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<SkeletonOverlay>("SkeletonOverlay");
     registry.Register<GameStateOnStart>("GameStateOnStart");
+    registry.Register<MovesPreview>("MovesPreview");
+    registry.Register<PreviewLimbMarker>("PreviewLimbMarker");
 }
 
 }  // namespace Kinetra::Testing::DebugView

@@ -9,10 +9,63 @@
 
 namespace Kinetra::Core::Colors {
 
+// One world's read-backs on their way, delivered by a hook of that world: the queue lives in the
+// hook and goes with its world. Two lists trade places and keep their capacity.
+struct ColorPreprocessor::ReadbackQueue {
+    struct Pending {
+        ColorReadbackRequest request;
+        Callback callback;
+        const void* owner = nullptr;
+        std::uint64_t requestedInFrame = 0;
+    };
+    std::vector<Pending> waiting;
+    std::vector<Pending> delivering;
+
+    void Deliver(std::uint64_t frame) {
+        delivering.clear();
+        // Only what was asked for on an earlier frame; the rest waits for the next one.
+        for (auto& pending : waiting)
+            if (pending.requestedInFrame < frame) delivering.push_back(std::move(pending));
+        std::erase_if(waiting, [frame](const Pending& pending) { return pending.requestedInFrame < frame; });
+        for (std::size_t index = 0; index < delivering.size(); ++index)
+            if (delivering[index].callback) delivering[index].callback(delivering[index].request);
+        delivering.clear();
+    }
+};
+
+ColorPreprocessor::QueueList& ColorPreprocessor::Queues() {
+    static QueueList queues;
+    return queues;
+}
+
+ColorPreprocessor::ReadbackQueue& ColorPreprocessor::QueueFor(Engine::World& world) {
+    QueueList& queues = Queues();
+    for (auto& [owner, queue] : queues)
+        if (const auto alive = queue.lock(); alive && owner == &world) return *alive;
+    std::erase_if(queues, [](const auto& entry) { return entry.second.expired(); });
+    auto queue = std::make_shared<ReadbackQueue>();
+    Engine::World* target = &world;
+    world.AddHook(Engine::FramePhase::Async, [queue, target] { queue->Deliver(target->Time().frameCount); });
+    queues.emplace_back(&world, queue);
+    return *queue;
+}
+
+void ColorPreprocessor::CancelReadbacks(const void* owner) {
+    for (auto& [world, queue] : Queues()) {
+        const auto alive = queue.lock();
+        if (!alive) continue;
+        std::erase_if(alive->waiting, [owner](const ReadbackQueue::Pending& pending) { return pending.owner == owner; });
+        // Being delivered right now: an earlier handler of this frame let the owner go.
+        for (auto& pending : alive->delivering)
+            if (pending.owner == owner) pending.callback = nullptr;
+    }
+}
+
 void ColorPreprocessor::PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture,
                                               std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer,
-                                              Callback callback) {
+                                              Callback callback, std::uint64_t tag, const void* owner) {
     ColorReadbackRequest request;
+    request.tag = tag;
     request.source = std::move(inputTexture);
     request.pixels = std::move(pixelBuffer);
     if (!request.source)
@@ -34,8 +87,8 @@ void ColorPreprocessor::PreprocessColorsAsync(Engine::SharedCameraFrame inputTex
         callback(request);
         return;
     }
-    Engine::World::Current().Post(
-        [request = std::move(request), callback = std::move(callback)] { callback(request); });
+    Engine::World& world = Engine::World::Current();
+    QueueFor(world).waiting.push_back({std::move(request), std::move(callback), owner, world.Time().frameCount});
 }
 
 bool ColorPreprocessor::PreprocessColors(const Engine::CameraFrame& input, std::span<std::uint8_t> output,

@@ -1,6 +1,6 @@
 // The colour preprocessing camera frames go through before their pixels are read back for the band
 // search: a same-size 8-bit RGBA copy of the frame through a colour filter, delivered on the main
-// thread on a later frame (the next frame of the world). Main thread only.
+// thread on a later frame (the next frame of the world, in its async phase). Main thread only.
 #pragma once
 
 #include <array>
@@ -9,9 +9,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/camera/camera_frame.h"
+
+namespace Engine {
+class World;
+}
 
 namespace Kinetra::Core::Colors {
 
@@ -24,6 +29,8 @@ struct ColorReadbackRequest {
     int height = 0;
     // width x height RGBA pixels, row after row; the buffer the caller passed in.
     std::shared_ptr<std::vector<std::uint8_t>> pixels;
+    // The caller's own mark, handed back as given (a generation, say).
+    std::uint64_t tag = 0;
 
     std::span<const std::uint8_t> Data() const {
         return pixels ? std::span<const std::uint8_t>(*pixels) : std::span<const std::uint8_t>();
@@ -49,10 +56,16 @@ public:
     static inline Filter colorFilter = Filter::WhiteBalance;
 
     // Filters `inputTexture` into `pixelBuffer` (resized to the frame when its size differs) and calls
-    // `callback` on the main thread on the next frame, with hasError set when the frame is missing or
-    // malformed. Without a world the callback runs at once, with an error.
+    // `callback` on the main thread on the next frame (in its async phase), with hasError set when the
+    // frame is missing or malformed; `tag` comes back in the request. Without a world the callback
+    // runs at once, with an error. Once warmed up this allocates nothing, provided the callback fits
+    // inside std::function (a captured pointer does). A caller that may go away before delivery
+    // passes itself as `owner` and calls CancelReadbacks when it goes.
     static void PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture,
-                                      std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer, Callback callback);
+                                      std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer, Callback callback,
+                                      std::uint64_t tag = 0, const void* owner = nullptr);
+    // Drops the read-backs `owner` requested that were not delivered yet.
+    static void CancelReadbacks(const void* owner);
 
     // The filter on the calling thread; false (output untouched) when the frame's pixels do not
     // match its size or the output is not width x height x 4 bytes.
@@ -65,6 +78,12 @@ public:
 
     static void ApplyGains(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                            const std::array<float, 3>& gains);
+
+private:
+    struct ReadbackQueue;
+    using QueueList = std::vector<std::pair<Engine::World*, std::weak_ptr<ReadbackQueue>>>;
+    static QueueList& Queues();
+    static ReadbackQueue& QueueFor(Engine::World& world);
 };
 
 }  // namespace Kinetra::Core::Colors

@@ -34,6 +34,7 @@ Engine::SharedCameraFrame CopyOfTexture(const Engine::Texture& texture) {
 }  // namespace
 
 PoseModelSkeletalPointProvider::~PoseModelSkeletalPointProvider() {
+    Colors::ColorPreprocessor::CancelReadbacks(this);
     if (loadingThread.joinable()) loadingThread.join();
     StopWorker();
 }
@@ -100,6 +101,7 @@ void PoseModelSkeletalPointProvider::OnTeardown() {
     // Cancels a read-back in flight: its completion finds a newer generation and drops it; the
     // buffer it writes is shared with the request, so releasing ours here is safe.
     ++readbackGeneration;
+    Colors::ColorPreprocessor::CancelReadbacks(this);
     isAwaitingReadback = false;
     pixelData.reset();
     lastTexture.reset();
@@ -206,11 +208,14 @@ void PoseModelSkeletalPointProvider::RequestReadback() {
     if (!pixelData) pixelData = std::make_shared<std::vector<std::uint8_t>>();
     isAwaitingReadback = true;
     const std::uint64_t generation = ++readbackGeneration;
-    Engine::Live<PoseModelSkeletalPointProvider> self(this);
-    Colors::ColorPreprocessor::PreprocessColorsAsync(lastTexture, pixelData, [self, generation](const Colors::ColorReadbackRequest& req) {
-        PoseModelSkeletalPointProvider* provider = self.Get();
-        if (provider && provider->readbackGeneration == generation) provider->OnAsyncReadbackCompleted(req);
-    });
+    // The handler holds only this pointer (teardown cancels what is queued) and the generation travels
+    // with the request, so the handler fits inside std::function: read-backs allocate nothing.
+    Colors::ColorPreprocessor::PreprocessColorsAsync(
+        lastTexture, pixelData,
+        [this](const Colors::ColorReadbackRequest& req) {
+            if (readbackGeneration == req.tag) OnAsyncReadbackCompleted(req);
+        },
+        generation, this);
 }
 
 void PoseModelSkeletalPointProvider::OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req) {

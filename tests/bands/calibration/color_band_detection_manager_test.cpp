@@ -186,9 +186,13 @@ TEST_F(DetectionManager, AForcedAssignmentIsReannouncedWithEachExaminedImage) {
     EXPECT_EQ(events_, (std::vector<std::string>{"completed", "matches", "completed", "matches"}));
     EXPECT_EQ(Of(1).LatestColorBufferIndex(), 2) << "the history keeps filling";
 
-    // Shown mirrored, each player's hands and feet trade their forced colours.
+    // Shown mirrored, each limb keeps the band it wears: the model sees the image as captured.
     Kinetra::WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;
     Manager::ForceColorAssignment();
+    EXPECT_EQ(Of(0).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{Red, Yellow, Purple, DarkGreen}));
+    EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{DarkBlue, LightGreen, LightBlue, Pink}));
+    // A model fed the mirrored image would see each player's sides exchanged.
+    Manager::ForceColorAssignment(true);
     EXPECT_EQ(Of(0).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{Yellow, Red, DarkGreen, Purple}));
     EXPECT_EQ(Of(1).calibratedColorIndexes, (ColorBandsCalibration::ColorIndexes{LightGreen, DarkBlue, Pink, LightBlue}));
     Manager::DebugSkipCalibration();
