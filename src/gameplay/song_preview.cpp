@@ -110,7 +110,11 @@ void SongPreview::Start(Engine::Audio::MusicEventPlayer& player, const SongData&
     }));
     // A preview point past the end (or before the start) previews from the start.
     const double length = player.LengthSeconds();
-    const double start = song.previewStartSeconds >= 0 && (length <= 0 || song.previewStartSeconds < length) ? song.previewStartSeconds : 0.0;
+    const bool within = song.previewStartSeconds >= 0 && (length <= 0 || song.previewStartSeconds < length);
+    if (!within)
+        Engine::Log::Warning("Song '", song.folder.filename().string(), "': \"previewStartSeconds\" ", song.previewStartSeconds,
+                             " is past its end (", length, " s); previewing from the start");
+    const double start = within ? song.previewStartSeconds : 0.0;
     startSample_ = static_cast<std::int64_t>(start * player.SampleRate());
     player.Seek(startSample_);
     player.Play();

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/errors.h"
+#include "engine/log.h"
+#include "engine/render/display.h"
 #include "engine/node.h"
 #include "engine/render/material.h"
 #include "engine/render/rect_transform.h"
@@ -113,8 +115,22 @@ void Image::ShadeMesh(Rect rect, std::size_t first) {
 }
 
 void Image::DrawShape(DrawContext& context, Rect rect, Color tint, float ringWidth) {
-    if (rect.width <= 0 || rect.height <= 0) return;
+    if (!(rect.width > 0 && rect.height > 0)) return;
     const float worldScale = WorldScale();
+    const float limit = std::max(MinDrawLimit, 4.0f * static_cast<float>(std::max(context.display.Width(), context.display.Height())));
+    const float drawn = std::max(rect.width, rect.height) * worldScale;
+    if (!std::isfinite(drawn)) return;
+    if (drawn > limit) {
+        if (!warnedSize_) {
+            Log::Warning("Image on '", NodeName(), "': drawn ", static_cast<long long>(drawn), " px across (\"sizeDelta\" or scale); clamped to ",
+                         static_cast<long long>(limit));
+            warnedSize_ = true;
+        }
+        // Shrunk about its centre, keeping its proportions.
+        const float shrink = limit / drawn;
+        const glm::vec2 center = rect.Center();
+        rect = {center.x - rect.width * shrink / 2, center.y - rect.height * shrink / 2, rect.width * shrink, rect.height * shrink};
+    }
     const Texture* texture = nullptr;
     std::shared_ptr<Texture> shapeTexture;
     Rect uv = spriteRect;

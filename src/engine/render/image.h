@@ -32,6 +32,10 @@ NLOHMANN_JSON_SERIALIZE_ENUM(FillOrigin, {{FillOrigin::Bottom, "Bottom"}, {FillO
 
 class Image : public Graphic {
 public:
+    // No image is drawn larger than this many display pixels a side, or four times the display's
+    // larger side when that is more: SDL's software renderer crashed on shapes of ~60,000 px.
+    static constexpr float MinDrawLimit = 4096;
+
     // Asset path of the sprite texture ("textures/Star.png"); empty: none.
     std::string sprite;
     // The part of the sprite texture used (0..1, v down); sprite sheets step through it.
@@ -96,6 +100,7 @@ private:
 
     std::shared_ptr<Texture> spriteTexture_;
     std::string loadedSprite_;
+    bool warnedSize_ = false;
 };
 
 }  // namespace Engine

@@ -120,6 +120,26 @@ TEST_F(UiFixture, RingsCirclesAndRoundedRectanglesHaveTheirShape) {
     EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 21), black));
 }
 
+// A shape tens of thousands of pixels across (the software renderer crashed on them) is drawn at the
+// limit about its centre, with one warning naming the object.
+TEST_F(UiFixture, HugeShapesAreClampedAboutTheirCentreWithOneWarning) {
+    LogCapture log;
+    Image& circle = AddImage("Moon", Color::White(), {0, 0}, {60000, 60000});
+    circle.shape = ImageShape::Circle;
+    circle.materialProperties = {{"effect", "Pulse"}, {"floats", {{"_Amplitude", 0.5}}}};
+    Image& ring = AddImage("Halo", Color{1, 0, 0, 1}, {0, 0}, {100000, 100000});
+    ring.shape = ImageShape::Ring;
+    ring.ringThickness = 0.01f;
+    PixelImage frame;
+    for (int step = 0; step < 5; ++step) frame = Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 50), Color::White())) << "the clamped circle still covers the screen";
+    EXPECT_TRUE(log.Contains("Image on 'Moon': drawn"));
+    EXPECT_TRUE(log.Contains("clamped to 4096"));
+    int warnings = 0;
+    for (const auto& line : log.Texts(LogLevel::Warning)) warnings += line.find("'Halo'") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(UiFixture, RectMaskClipsItsSubtree) {
     RectTransform& mask = AddRect("Mask", {0, 0}, {40, 40});
     mask.GetNode().AddComponent<RectMask2D>();
