@@ -17,6 +17,8 @@
 #include "gameplay/moves/gameplay_manager.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
+#include "gameplay/moves/swipe.h"
+#include "gameplay/display/chevron_orientation_controller.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -192,6 +194,8 @@ void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<MoveManager>("MoveManager");
     Engine::ComponentRegistry::Instance().Register<GameplayManager>("GameplayManager");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Touch>("Touch");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Swipe>("Swipe");
+    Engine::ComponentRegistry::Instance().Register<Display::ChevronOrientationController>("ChevronOrientationController");
 }
 
 }  // namespace Kinetra::Gameplay
