@@ -82,8 +82,29 @@ Network::Network(const GraphModel& graph, const std::vector<std::string>& output
         outputs.push_back(value);
     }
     resolved.clear();
+    FuseInputArithmetic();
     FuseSeparableBlocks();
     AssignStorage();
+}
+
+void Network::FuseInputArithmetic() {
+    std::vector<int> readers(bufferSizes.size(), 0);
+    for (const auto& step : steps)
+        for (const int buffer : {step.inputBuffer, step.secondBuffer})
+            if (buffer >= 0) ++readers[static_cast<std::size_t>(buffer)];
+    for (const auto& output : outputs) readers[static_cast<std::size_t>(output.buffer)] += 2;
+    std::vector<Step> fused;
+    fused.reserve(steps.size());
+    for (auto& step : steps) {
+        if (step.kind == StepKind::ChannelArithmetic && !fused.empty() && fused.back().kind == StepKind::CastInput &&
+            fused.back().outputBuffer == step.inputBuffer && readers[static_cast<std::size_t>(step.inputBuffer)] == 1) {
+            fused.back().inputArithmetic.emplace_back(step.arithmetic, std::move(step.weights));
+            fused.back().outputBuffer = step.outputBuffer;
+            continue;
+        }
+        fused.push_back(std::move(step));
+    }
+    steps = std::move(fused);
 }
 
 void Network::FuseSeparableBlocks() {
@@ -514,16 +535,39 @@ void Network::RunChannelArithmetic(const Step& step, const float* input, float* 
     }
 }
 
+void Network::RunCastInput(const Step& step, const std::int32_t* input, float* output, ThreadPool& pool) {
+    constexpr int PixelsPerTask = 4096;
+    const int pixels = step.outputShape.PixelCount();
+    const int channels = step.outputShape.channels;
+    pool.ParallelFor((pixels + PixelsPerTask - 1) / PixelsPerTask, [&](const int task) {
+        const int end = std::min(pixels, (task + 1) * PixelsPerTask);
+        for (int pixel = task * PixelsPerTask; pixel < end; ++pixel)
+            for (int channel = 0; channel < channels; ++channel) {
+                const std::size_t index = static_cast<std::size_t>(pixel) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel);
+                // The same operations in the same order as the separate steps: the same result to the bit.
+                float value = static_cast<float>(input[index]);
+                for (const auto& [arithmetic, constants] : step.inputArithmetic) {
+                    const float constant = constants[static_cast<std::size_t>(channel)];
+                    switch (arithmetic) {
+                        case Arithmetic::Add: value = value + constant; break;
+                        case Arithmetic::Subtract: value = value - constant; break;
+                        case Arithmetic::Multiply: value = value * constant; break;
+                        case Arithmetic::Divide: value = value / constant; break;
+                    }
+                }
+                output[index] = value;
+            }
+    });
+}
+
 void Network::Run(const std::int32_t* input, ThreadPool& pool) {
     for (auto& step : steps) {
         float* output = Data(step.outputBuffer);
         const float* source = step.inputBuffer >= 0 ? Data(step.inputBuffer) : nullptr;
         switch (step.kind) {
-            case StepKind::CastInput: {
-                const int count = step.outputShape.ElementCount();
-                for (int index = 0; index < count; ++index) output[index] = static_cast<float>(input[index]);
+            case StepKind::CastInput:
+                RunCastInput(step, input, output, pool);
                 break;
-            }
             case StepKind::ChannelArithmetic:
                 RunChannelArithmetic(step, source, output);
                 break;
