@@ -523,16 +523,22 @@ void ApplyPerChannel(const float* input, const float* constant, const int pixels
 
 }  // namespace
 
-void Network::RunChannelArithmetic(const Step& step, const float* input, float* output) {
-    const int pixels = step.outputShape.PixelCount();
-    const int channels = step.outputShape.channels;
-    const float* constant = step.weights.data();
-    switch (step.arithmetic) {
-        case Arithmetic::Add: ApplyPerChannel(input, constant, pixels, channels, output, std::plus<float>()); break;
-        case Arithmetic::Subtract: ApplyPerChannel(input, constant, pixels, channels, output, std::minus<float>()); break;
-        case Arithmetic::Multiply: ApplyPerChannel(input, constant, pixels, channels, output, std::multiplies<float>()); break;
-        case Arithmetic::Divide: ApplyPerChannel(input, constant, pixels, channels, output, std::divides<float>()); break;
+namespace {
+
+void ApplyArithmetic(const Network::Arithmetic arithmetic, const float* constant, const int pixels, const int channels,
+                     const float* input, float* output) {
+    switch (arithmetic) {
+        case Network::Arithmetic::Add: ApplyPerChannel(input, constant, pixels, channels, output, std::plus<float>()); break;
+        case Network::Arithmetic::Subtract: ApplyPerChannel(input, constant, pixels, channels, output, std::minus<float>()); break;
+        case Network::Arithmetic::Multiply: ApplyPerChannel(input, constant, pixels, channels, output, std::multiplies<float>()); break;
+        case Network::Arithmetic::Divide: ApplyPerChannel(input, constant, pixels, channels, output, std::divides<float>()); break;
     }
+}
+
+}  // namespace
+
+void Network::RunChannelArithmetic(const Step& step, const float* input, float* output) {
+    ApplyArithmetic(step.arithmetic, step.weights.data(), step.outputShape.PixelCount(), step.outputShape.channels, input, output);
 }
 
 void Network::RunCastInput(const Step& step, const std::int32_t* input, float* output, ThreadPool& pool) {
@@ -540,23 +546,16 @@ void Network::RunCastInput(const Step& step, const std::int32_t* input, float* o
     const int pixels = step.outputShape.PixelCount();
     const int channels = step.outputShape.channels;
     pool.ParallelFor((pixels + PixelsPerTask - 1) / PixelsPerTask, [&](const int task) {
-        const int end = std::min(pixels, (task + 1) * PixelsPerTask);
-        for (int pixel = task * PixelsPerTask; pixel < end; ++pixel)
-            for (int channel = 0; channel < channels; ++channel) {
-                const std::size_t index = static_cast<std::size_t>(pixel) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel);
-                // The same operations in the same order as the separate steps: the same result to the bit.
-                float value = static_cast<float>(input[index]);
-                for (const auto& [arithmetic, constants] : step.inputArithmetic) {
-                    const float constant = constants[static_cast<std::size_t>(channel)];
-                    switch (arithmetic) {
-                        case Arithmetic::Add: value = value + constant; break;
-                        case Arithmetic::Subtract: value = value - constant; break;
-                        case Arithmetic::Multiply: value = value * constant; break;
-                        case Arithmetic::Divide: value = value / constant; break;
-                    }
-                }
-                output[index] = value;
-            }
+        const int first = task * PixelsPerTask;
+        const int count = std::min(pixels, first + PixelsPerTask) - first;
+        const std::size_t offset = static_cast<std::size_t>(first) * static_cast<std::size_t>(channels);
+        const std::size_t elements = static_cast<std::size_t>(count) * static_cast<std::size_t>(channels);
+        float* target = output + offset;
+        for (std::size_t index = 0; index < elements; ++index) target[index] = static_cast<float>(input[offset + index]);
+        // Each operation over the whole chunk while it is in the cache, in the order of the separate steps (the
+        // same result to the bit); pixel-major, so the channel's constant needs no division.
+        for (const auto& [arithmetic, constants] : step.inputArithmetic)
+            ApplyArithmetic(arithmetic, constants.data(), count, channels, target, target);
     });
 }
 

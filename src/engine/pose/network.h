@@ -22,6 +22,8 @@ namespace Engine::Pose {
 
 class Network {
 public:
+    enum class Arithmetic { Add, Subtract, Multiply, Divide };
+
     // Throws UnsupportedGraphError naming the node when an op, attribute or fused-op list on the way from the
     // input to the outputs is not implemented, or when a shape does not fit; and as SelectVectorIsa does when
     // the processor cannot run the kernels asked for.
@@ -41,7 +43,6 @@ public:
 
 private:
     enum class StepKind { CastInput, ChannelArithmetic, Add, Pointwise, Patch, Depthwise, Resize, Separable };
-    enum class Arithmetic { Add, Subtract, Multiply, Divide };
 
     struct Step {
         StepKind kind = StepKind::Pointwise;
