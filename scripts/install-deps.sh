@@ -6,6 +6,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt")
 missing=()
 for package in "${wanted[@]}"; do
+  # A tool installed outside Debian's packages counts as present: Node.js from NodeSource bundles npm
+  # and conflicts with Debian's npm package, so asking apt for it would fail the whole install.
+  if command -v "$package" >/dev/null 2>&1; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi

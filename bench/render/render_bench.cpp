@@ -139,8 +139,44 @@ void BM_ShowcaseFrameHeadless(benchmark::State& state) {
     for (auto _ : state) world.Step(1.0 / 60.0);
 }
 
+// A frame that shows a new mirrored 1280 x 720 camera image full screen on the software renderer, as
+// the camera views do: the old way flips while drawing (SDL's flipped copy), the new way mirrors while
+// the image is copied into the texture and draws it as it is. Upload, conversion and drawing included.
+void BM_MirroredCameraFrame(benchmark::State& state) {
+    // 0: flipped while drawing; 1: mirrored at upload; 2: not mirrored at all (the floor).
+    const bool atUpload = state.range(0) == 1;
+    const bool unmirrored = state.range(0) == 2;
+    Log::SetStderrLevel(LogLevel::Error);
+    RegisterRenderComponents();
+    World world;
+    auto display = Display::Open({.headless = true, .width = 1280, .height = 720, .title = "bench"});
+    RenderLoop loop(world, *display);
+    Node& canvasNode = world.CreateNode("Canvas");
+    canvasNode.AddComponent<Canvas>();
+    auto camera = std::make_shared<Texture>(PixelImage(), true);
+    camera->opaque = true;
+    const PixelImage pixels(1280, 720, Color{0.5f, 0.4f, 0.3f, 1});
+    Node& cameraNode = world.CreateNode("Camera", &canvasNode);
+    auto& rect = cameraNode.AddComponent<RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    auto& image = cameraNode.AddComponent<RawImage>();
+    image.SetTexture(camera);
+    image.flipX = !atUpload && !unmirrored;
+    const TextureMirror mirror = atUpload ? TextureMirror::Horizontal : TextureMirror::None;
+    const auto frame = [&] {
+        camera->Update(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, mirror);
+        world.Step(1.0 / 60.0);
+    };
+    frame();
+    for (auto _ : state) frame();
+    state.SetLabel(unmirrored ? "not mirrored (floor)" : atUpload ? "mirrored at upload, drawn unflipped" : "flipped while drawing");
+}
+
 }  // namespace
 
+BENCHMARK(BM_MirroredCameraFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameplayFrameHeadless)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameplayFrameWindowed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

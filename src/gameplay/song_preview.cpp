@@ -17,6 +17,8 @@
 #include "gameplay/moves/gameplay_manager.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
+#include "gameplay/moves/swipe.h"
+#include "gameplay/display/chevron_orientation_controller.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -108,7 +110,11 @@ void SongPreview::Start(Engine::Audio::MusicEventPlayer& player, const SongData&
     }));
     // A preview point past the end (or before the start) previews from the start.
     const double length = player.LengthSeconds();
-    const double start = song.previewStartSeconds >= 0 && (length <= 0 || song.previewStartSeconds < length) ? song.previewStartSeconds : 0.0;
+    const bool within = song.previewStartSeconds >= 0 && (length <= 0 || song.previewStartSeconds < length);
+    if (!within)
+        Engine::Log::Warning("Song '", song.folder.filename().string(), "': \"previewStartSeconds\" ", song.previewStartSeconds,
+                             " is past its end (", length, " s); previewing from the start");
+    const double start = within ? song.previewStartSeconds : 0.0;
     startSample_ = static_cast<std::int64_t>(start * player.SampleRate());
     player.Seek(startSample_);
     player.Play();
@@ -188,6 +194,8 @@ void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<MoveManager>("MoveManager");
     Engine::ComponentRegistry::Instance().Register<GameplayManager>("GameplayManager");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Touch>("Touch");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Swipe>("Swipe");
+    Engine::ComponentRegistry::Instance().Register<Display::ChevronOrientationController>("ChevronOrientationController");
 }
 
 }  // namespace Kinetra::Gameplay

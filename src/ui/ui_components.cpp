@@ -1,7 +1,11 @@
 #include "ui/ui_components.h"
 
 #include "engine/reflection.h"
+#include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
+#include "ui/pointrendering/mono_ui_tracked_point.h"
+#include "ui/pointrendering/render_tracked_players.h"
+#include "ui/pointrendering/tracked_player_renderer.h"
 #include "ui/menus/startup_ui_controller.h"
 #include "ui/holdbutton/gestural_button_controller.h"
 #include "ui/holdbutton/outlined_pie_fill_circle.h"
@@ -18,6 +22,10 @@ void RegisterUIComponents() {
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");
     registry.Register<PointTracking::OutlinedPieFillCircle>("OutlinedPieFillCircle");
     registry.Register<PointTracking::UIHoldSpriteFiller>("UIHoldSpriteFiller");
+    registry.Register<HoldButton::PressReport>("PressReport");
+    registry.Register<PointRendering::MonoUITrackedPoint>("MonoUITrackedPoint");
+    registry.Register<PointRendering::TrackedPlayerRenderer>("TrackedPlayerRenderer");
+    registry.Register<PointRendering::RenderTrackedPlayers>("RenderTrackedPlayers");
     registry.Register<Scenes::Startup::StartupUIController>("StartupUIController");
     registry.Register<WebcamManagement::CameraPermissionRequest>("CameraPermissionRequest");
 }

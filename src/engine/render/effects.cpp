@@ -5,6 +5,7 @@
 
 #include "engine/node.h"
 #include "engine/render/image.h"
+#include "engine/render/material.h"
 #include "engine/render/shapes.h"
 #include "engine/render/texture.h"
 #include "engine/world.h"
@@ -49,7 +50,8 @@ void ParticleBurst::Draw(DrawContext& context) {
     const auto texture = ShapeTexture(ShapeKind::Circle, size * WorldScale());
     mesh_.clear();
     indices_.clear();
-    const Color tint = EffectiveColor();
+    Color tint = EffectiveColor();
+    if (const auto shared = GetMaterial()) tint = tint * shared->GetColor("_EmissionColor");
     for (const Particle& particle : particles_) {
         Color shade = particle.tint * tint;
         shade.a *= 1.0f - particle.age / particle.lifetime;
@@ -58,6 +60,8 @@ void ParticleBurst::Draw(DrawContext& context) {
     SubmitMesh(context, texture.get());
 }
 
+Color LineRenderer::GradientAt(float fraction) const { return Lerp(startColor, endColor, std::clamp(fraction, 0.0f, 1.0f)); }
+
 void LineRenderer::Draw(DrawContext& context) {
     const std::size_t count = points.size();
     if (count < 2 || width <= 0) return;
@@ -65,22 +69,29 @@ void LineRenderer::Draw(DrawContext& context) {
     indices_.clear();
     const Color tint = EffectiveColor();
     const std::size_t segments = loop ? count : count - 1;
+    float total = 0;
+    for (std::size_t index = 0; index < segments; ++index) total += glm::length(points[(index + 1) % count] - points[index]);
+    const bool shaded = startColor != endColor;
+    float walked = 0;
     for (std::size_t index = 0; index < segments; ++index) {
         const glm::vec2 from = points[index];
         const glm::vec2 to = points[(index + 1) % count];
         const glm::vec2 along = to - from;
         const float length = glm::length(along);
         if (length <= 0) continue;
+        const Color startTint = tint * (shaded && total > 0 ? GradientAt(walked / total) : startColor);
+        walked += length;
+        const Color endTint = tint * (shaded && total > 0 ? GradientAt(walked / total) : startColor);
         // Each segment is extended by half the width at both ends so joints leave no gaps.
         const glm::vec2 direction = along / length;
         const glm::vec2 normal = glm::vec2(-direction.y, direction.x) * (width / 2);
         const glm::vec2 start = from - direction * (width / 2);
         const glm::vec2 end = to + direction * (width / 2);
         const int first = static_cast<int>(mesh_.size());
-        mesh_.push_back({start + normal, tint, {0, 0}});
-        mesh_.push_back({end + normal, tint, {0, 0}});
-        mesh_.push_back({end - normal, tint, {0, 0}});
-        mesh_.push_back({start - normal, tint, {0, 0}});
+        mesh_.push_back({start + normal, startTint, {0, 0}});
+        mesh_.push_back({end + normal, endTint, {0, 0}});
+        mesh_.push_back({end - normal, endTint, {0, 0}});
+        mesh_.push_back({start - normal, startTint, {0, 0}});
         for (int offset : {0, 1, 2, 0, 2, 3}) indices_.push_back(first + offset);
     }
     SubmitMesh(context, nullptr);

@@ -1,7 +1,9 @@
 // Small drawn effects:
 //   ParticleBurst        a burst of round particles from the node's pivot (count, start colour range,
-//                        speed, lifetime, gravity), fading out over their life
-//   LineRenderer         a polyline of a width and colour in the node's space
+//                        speed, lifetime, gravity), fading out over their life; the material's
+//                        "_EmissionColor" tints them too
+//   LineRenderer         a polyline of a width and colour in the node's space, optionally shaded
+//                        from startColor at the first point to endColor at the last (by length)
 //   FrameSequencePlayer  steps an Image through the cells of a sprite sheet at a frame rate
 #pragma once
 
@@ -78,6 +80,13 @@ public:
     std::vector<glm::vec2> points;
     float width = 4;
     bool loop = false;
+    // A gradient along the line, times the graphic's colour: startColor at the first point, endColor
+    // at the last, linear in the distance along the line (white and white: none).
+    Color startColor = Color::White();
+    Color endColor = Color::White();
+
+    // The gradient's colour at a fraction 0..1 of the line's length (before the graphic's colour).
+    Color GradientAt(float fraction) const;
 
     void Draw(DrawContext& context) override;
     bool Raycast(glm::vec2) const override { return false; }
@@ -85,7 +94,11 @@ public:
     template <typename Builder>
     static void Reflect(Builder& type) {
         Graphic::Reflect(type);
-        type.Field("points", &LineRenderer::points).Field("width", &LineRenderer::width).Field("loop", &LineRenderer::loop);
+        type.Field("points", &LineRenderer::points)
+            .Field("width", &LineRenderer::width)
+            .Field("loop", &LineRenderer::loop)
+            .Field("startColor", &LineRenderer::startColor)
+            .Field("endColor", &LineRenderer::endColor);
     }
 };
 

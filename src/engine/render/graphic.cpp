@@ -40,7 +40,7 @@ Material& Graphic::MaterialInstance() {
 
 Color Graphic::EffectiveColor() const {
     const auto shared = GetMaterial();
-    return (shared ? color * shared->GetColor("_Color") : color) * stateTint;
+    return (shared ? color * shared->GetColor("_Color") * shared->GetColor("_BaseColor") : color) * stateTint;
 }
 
 bool Graphic::Raycast(glm::vec2 screenPoint) const {

@@ -1,6 +1,7 @@
 // Graphic: the base of everything drawn on a canvas. A graphic owns no geometry between frames; it
 // builds its mesh in the node's rectangle space when drawn and submits it through the display.
-// Its tint is its colour × the material's "_Color" × the alpha of the canvas groups above it.
+// Its tint is its colour × the material's "_Color" and "_BaseColor" × the alpha of the canvas groups
+// above it.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/errors.h"
+#include "engine/log.h"
+#include "engine/render/display.h"
 #include "engine/node.h"
 #include "engine/render/material.h"
 #include "engine/render/rect_transform.h"
@@ -97,9 +99,38 @@ void Image::Draw(DrawContext& context) {
     DrawShape(context, rect, tint, ringThickness);
 }
 
+Color Image::GradientAt(Rect rect, glm::vec2 point) const {
+    const float angle = gradientAngle * pi / 180.0f;
+    const glm::vec2 direction(std::cos(angle), std::sin(angle));
+    // The rectangle's extent along the direction: its corners project to -reach..reach about the centre.
+    const float reach = 0.5f * (std::abs(direction.x) * rect.width + std::abs(direction.y) * rect.height);
+    if (reach <= 0) return gradientFrom;
+    const float along = glm::dot(point - rect.Center(), direction);
+    return Lerp(gradientFrom, gradientTo, std::clamp(0.5f + along / (2 * reach), 0.0f, 1.0f));
+}
+
+void Image::ShadeMesh(Rect rect, std::size_t first) {
+    for (std::size_t index = first; index < mesh_.size(); ++index)
+        mesh_[index].color = mesh_[index].color * GradientAt(rect, mesh_[index].position);
+}
+
 void Image::DrawShape(DrawContext& context, Rect rect, Color tint, float ringWidth) {
-    if (rect.width <= 0 || rect.height <= 0) return;
+    if (!(rect.width > 0 && rect.height > 0)) return;
     const float worldScale = WorldScale();
+    const float limit = std::max(MinDrawLimit, 4.0f * static_cast<float>(std::max(context.display.Width(), context.display.Height())));
+    const float drawn = std::max(rect.width, rect.height) * worldScale;
+    if (!std::isfinite(drawn)) return;
+    if (drawn > limit) {
+        if (!warnedSize_) {
+            Log::Warning("Image on '", NodeName(), "': drawn ", static_cast<long long>(drawn), " px across (\"sizeDelta\" or scale); clamped to ",
+                         static_cast<long long>(limit));
+            warnedSize_ = true;
+        }
+        // Shrunk about its centre, keeping its proportions.
+        const float shrink = limit / drawn;
+        const glm::vec2 center = rect.Center();
+        rect = {center.x - rect.width * shrink / 2, center.y - rect.height * shrink / 2, rect.width * shrink, rect.height * shrink};
+    }
     const Texture* texture = nullptr;
     std::shared_ptr<Texture> shapeTexture;
     Rect uv = spriteRect;
@@ -119,6 +150,7 @@ void Image::DrawShape(DrawContext& context, Rect rect, Color tint, float ringWid
         mesh_.clear();
         indices_.clear();
         AppendSliced(rect, glm::vec4(radius), glm::vec4(0.5f), {0, 0, 1, 1}, tint);
+        if (HasGradient()) ShadeMesh(rect, 0);
         SubmitMesh(context, shapeTexture.get());
         return;
     }
@@ -154,6 +186,7 @@ void Image::DrawShape(DrawContext& context, Rect rect, Color tint, float ringWid
         }
         case FillMethod::Radial360: AppendRadialFill(rect, uv, tint); break;
         }
+        if (HasGradient()) ShadeMesh(rect, 0);
         SubmitMesh(context, texture);
         return;
     }
@@ -162,6 +195,16 @@ void Image::DrawShape(DrawContext& context, Rect rect, Color tint, float ringWid
         mesh_.clear();
         indices_.clear();
         AppendSliced(rect, spriteBorder, uvBorder, uv, tint);
+        if (HasGradient()) ShadeMesh(rect, 0);
+        SubmitMesh(context, texture);
+        return;
+    }
+    if (HasGradient()) {
+        // Per-vertex colours: a linear gradient is exact over the quad's two triangles.
+        mesh_.clear();
+        indices_.clear();
+        AppendQuad(rect, uv, tint);
+        ShadeMesh(rect, 0);
         SubmitMesh(context, texture);
         return;
     }

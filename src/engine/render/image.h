@@ -2,7 +2,8 @@
 // drawn simple, nine-sliced or filled (horizontal, vertical, radial for progress rings).
 // Material effects it understands: "Pulse" (size breathes with _Amplitude, _Speed since _StartTime)
 // and "GlowRing" (a soft halo of _Color_B around the shape, _GlowSize of its size); "_Color_A" and
-// "_Color_B" blended by "_Blend" tint it.
+// "_Color_B" blended by "_Blend" tint it. A linear two-colour gradient (gradientFrom to gradientTo
+// across the rectangle, along gradientAngle) multiplies whatever it draws, fills and rings included.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,10 @@ NLOHMANN_JSON_SERIALIZE_ENUM(FillOrigin, {{FillOrigin::Bottom, "Bottom"}, {FillO
 
 class Image : public Graphic {
 public:
+    // No image is drawn larger than this many display pixels a side, or four times the display's
+    // larger side when that is more: SDL's software renderer crashed on shapes of ~60,000 px.
+    static constexpr float MinDrawLimit = 4096;
+
     // Asset path of the sprite texture ("textures/Star.png"); empty: none.
     std::string sprite;
     // The part of the sprite texture used (0..1, v down); sprite sheets step through it.
@@ -48,6 +53,16 @@ public:
     float fillAmount = 1;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Linear gradient over the rectangle: gradientFrom at the side the angle points away from,
+    // gradientTo at the side it points to (degrees, 0: left to right, 90: bottom to top). White and
+    // white: none.
+    Color gradientFrom = Color::White();
+    Color gradientTo = Color::White();
+    float gradientAngle = 0;
+
+    bool HasGradient() const { return gradientFrom != gradientTo || gradientFrom != Color::White(); }
+    // The gradient's colour at a point of the node's space inside `rect`.
+    Color GradientAt(Rect rect, glm::vec2 point) const;
 
     void SetSprite(std::shared_ptr<Texture> texture, Rect region = {0, 0, 1, 1});
     const Texture* SpriteTexture() const;
@@ -70,16 +85,22 @@ public:
             .Field("fillOrigin", &Image::fillOrigin)
             .Field("fillAmount", &Image::fillAmount)
             .Field("fillClockwise", &Image::fillClockwise)
-            .Field("preserveAspect", &Image::preserveAspect);
+            .Field("preserveAspect", &Image::preserveAspect)
+            .Field("gradientFrom", &Image::gradientFrom)
+            .Field("gradientTo", &Image::gradientTo)
+            .Field("gradientAngle", &Image::gradientAngle);
     }
 
 private:
     void DrawShape(DrawContext& context, Rect localRect, Color tint, float ringWidth);
+    // Multiplies the colours of mesh_ from `first` on by the gradient over `rect`.
+    void ShadeMesh(Rect rect, std::size_t first);
     void AppendRadialFill(Rect localRect, Rect uvRect, Color tint);
     void AppendSliced(Rect localRect, glm::vec4 localBorder, glm::vec4 uvBorder, Rect uvRect, Color tint);
 
     std::shared_ptr<Texture> spriteTexture_;
     std::string loadedSprite_;
+    bool warnedSize_ = false;
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/render/rect_transform.h"
 #include "engine/render/texture.h"
 
@@ -12,7 +13,26 @@ HorizontalAlignment HorizontalOf(TextAnchor anchor) {
     const float fraction = AnchorFraction(anchor).x;
     return fraction == 0 ? HorizontalAlignment::Left : fraction == 1 ? HorizontalAlignment::Right : HorizontalAlignment::Center;
 }
+
+// The byte length of the first `count` code points of UTF-8 text (all of it when shorter).
+std::size_t PrefixBytes(const std::string& utf8, std::size_t count) {
+    std::size_t points = 0;
+    for (std::size_t index = 0; index < utf8.size(); ++index) {
+        if ((static_cast<unsigned char>(utf8[index]) & 0xC0) == 0x80) continue;
+        if (points++ == count) return index;
+    }
+    return utf8.size();
+}
 }  // namespace
+
+std::string Text::LimitedText(std::size_t limit) const {
+    if (!warnedLength_) {
+        Log::Warning("Text on '", NodeName(), "': \"text\" is longer than ", limit, " characters",
+                     limit == MaxSingleLineCharacters ? " on one line" : "", "; cut with an ellipsis");
+        warnedLength_ = true;
+    }
+    return text.substr(0, PrefixBytes(text, limit - 1)) + "\u2026";
+}
 
 TextSettings Text::SettingsFor(int size, float width) const {
     TextSettings settings;
@@ -21,8 +41,17 @@ TextSettings Text::SettingsFor(int size, float width) const {
 }
 
 void Text::FillSettings(TextSettings& settings, int size, float width) const {
-    settings.text = text;
-    settings.fontSize = size;
+    const bool singleLine = horizontalOverflow != HorizontalWrapMode::Wrap;
+    const std::size_t limit = singleLine ? MaxSingleLineCharacters : MaxTextCharacters;
+    // A character takes at least a byte, so a short text needs no counting; a text within the limit is
+    // assigned in place (no allocation once warmed up).
+    if (text.size() <= limit || PrefixBytes(text, limit) == text.size()) settings.text = text;
+    else settings.text = LimitedText(limit);
+    if ((size < 1 || size > MaxFontSize) && !warnedSize_) {
+        Log::Warning("Text on '", NodeName(), "': \"fontSize\" ", size, " is out of range; clamped to 1..", MaxFontSize);
+        warnedSize_ = true;
+    }
+    settings.fontSize = std::clamp(size, 1, MaxFontSize);
     settings.bold = fontStyle == FontStyle::Bold;
     settings.language = language;
     settings.alignment = HorizontalOf(alignment);
@@ -47,7 +76,7 @@ void Text::Refresh() {
     cachedKey_ = key;
     cached_ = true;
     ++rebuilds_;
-    int size = fontSize;
+    int size = std::clamp(fontSize, 1, MaxFontSize);
     if (resizeTextForBestFit) {
         // The largest size whose layout fits the box; the minimum when none does.
         int low = std::max(1, resizeTextMinSize);

@@ -69,6 +69,8 @@ public:
 private:
     TextSettings SettingsFor(int size, float width) const;
     void FillSettings(TextSettings& settings, int size, float width) const;
+    // The text cut to the length limit with an ellipsis (only for texts longer than it); warns once.
+    std::string LimitedText(std::size_t limit) const;
     void Refresh();
 
     struct CacheKey {
@@ -92,6 +94,8 @@ private:
     std::shared_ptr<Texture> texture_;
     int appliedSize_ = 0;
     int rebuilds_ = 0;
+    mutable bool warnedSize_ = false;
+    mutable bool warnedLength_ = false;
 };
 
 }  // namespace Engine

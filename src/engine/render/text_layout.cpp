@@ -308,13 +308,15 @@ void Stamp(PixelImage& image, SDL_Surface* glyphs, int left, int top) {
 }  // namespace
 
 PixelImage RenderText(const TextLayout& layout, const TextSettings& settings) {
-    const int width = std::max(1, static_cast<int>(std::ceil(std::max(layout.width, layout.widestLine))));
-    const int height = std::max(1, static_cast<int>(std::ceil(layout.height)));
+    const int width = std::clamp(static_cast<int>(std::min(std::ceil(std::max(layout.width, layout.widestLine)), 1e9f)), 1, MaxTextTextureSide);
+    const int height = std::clamp(static_cast<int>(std::min(std::ceil(layout.height), 1e9f)), 1, MaxTextTextureSide);
     PixelImage image(width, height, Color::White().WithAlpha(0));
     const SDL_Color white{255, 255, 255, 255};
     for (const TextRun& run : layout.runs) {
         if (!run.font || run.utf8.empty()) continue;
         const TextLine& line = layout.lines[static_cast<std::size_t>(run.line)];
+        // Lines cropped away by the size limit are not rendered at all.
+        if (line.top >= static_cast<float>(height) || line.x + run.x >= static_cast<float>(width)) continue;
         TTF_SetFontDirection(run.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
         TTF_SetFontScriptName(run.font, ScriptTag(run.script));
         const int top = static_cast<int>(std::lround(line.baseline)) - TTF_FontAscent(run.font);

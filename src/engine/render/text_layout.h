@@ -14,6 +14,14 @@ namespace Engine {
 
 enum class HorizontalAlignment { Left, Center, Right };
 
+// What text data may ask the renderer for. Larger font sizes are clamped, longer texts cut with an
+// ellipsis (single-line labels far sooner than wrapped text), and the rendered image is cropped to
+// MaxTextTextureSide a side; a hostile size or title cannot take gigabytes.
+constexpr int MaxFontSize = 512;
+constexpr std::size_t MaxSingleLineCharacters = 256;
+constexpr std::size_t MaxTextCharacters = 8192;
+constexpr int MaxTextTextureSide = 8192;
+
 struct TextSettings {
     std::string text;
     int fontSize = 32;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/display.h"
@@ -32,6 +36,20 @@ std::shared_ptr<Texture> BuiltIn(const std::string& name) {
     texture->opaque = true;
     return texture;
 }
+// One row of RGBA pixels, last pixel first: four pixels per step with one lane shuffle, as fast as a
+// plain copy (the camera view mirrors 1280 x 720 images every frame).
+void MirrorRow(const std::uint8_t* from, std::uint8_t* to, int width) {
+    int column = 0;
+#if defined(__SSE2__)
+    for (; column + 4 <= width; column += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<std::ptrdiff_t>(width - column - 4) * 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + static_cast<std::ptrdiff_t>(column) * 4), _mm_shuffle_epi32(four, 0x1B));
+    }
+#endif
+    for (; column < width; ++column)
+        std::memcpy(to + static_cast<std::ptrdiff_t>(column) * 4, from + static_cast<std::ptrdiff_t>(width - 1 - column) * 4, 4);
+}
+
 }  // namespace
 
 Texture::Texture(PixelImage pixels, bool streaming) : pixels_(std::move(pixels)), streaming_(streaming) {}
@@ -79,9 +97,7 @@ void Texture::Update(const std::uint8_t* rgba, int width, int height, int pitchB
             std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
             continue;
         }
-        // Whole pixels, last first; the compiler turns this into wide shuffles.
-        const std::uint8_t* last = from + static_cast<std::ptrdiff_t>(width - 1) * 4;
-        for (int column = 0; column < width; ++column) std::memcpy(to + column * 4, last - column * 4, 4);
+        MirrorRow(from, to, width);
     }
     ++version_;
 }

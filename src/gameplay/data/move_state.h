@@ -39,4 +39,12 @@ struct MoveLifecycle {
     static inline Engine::Event<MoveType, MoveState> OnMoveStateChanged;
 };
 
+// The other move sounds, the same way: a swipe's progress steps and a limb entering a pose's sub-spot.
+// The sound layer sets the number of progress sounds while it listens (0: none, so no step plays).
+struct MoveSounds {
+    static inline int swipeHoverSoundCount = 0;
+    static inline Engine::Event<int> OnSwipeProgress;
+    static inline Engine::Event<> OnSubspotHover;
+};
+
 }  // namespace Kinetra::Gameplay

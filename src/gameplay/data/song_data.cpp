@@ -57,6 +57,16 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
     Read(document, "credits", song->credits, file, false);
     Read(document, "tempo", song->tempo, file, false);
     Read(document, "previewStartSeconds", song->previewStartSeconds, file, false);
+    // Out-of-range numbers are one warning and the default, not a refused song.
+    if (song->tempo < 0 || song->tempo > 1000) {
+        Engine::Log::Warning("Song file '", file.string(), "': \"tempo\" ", song->tempo, " is out of range (0 to 1000); using none");
+        song->tempo = 0;
+    }
+    if (song->previewStartSeconds < 0) {
+        Engine::Log::Warning("Song file '", file.string(), "': \"previewStartSeconds\" ", song->previewStartSeconds,
+                             " is before the start; previewing from the start");
+        song->previewStartSeconds = 0;
+    }
     if (!IsPlainGuid(song->guid))
         throw std::runtime_error("Song file '" + file.string() + "': \"guid\" '" + song->guid +
                                  "' is not a plain GUID (8-4-4-4-12 hex digits)");

@@ -157,6 +157,13 @@ void BaseMove<void>::OnDestroyMove() {
     GetWorld().Destroy(GetNode(), deletionWaitTime);
 }
 
+void BaseMove<void>::RemoveFromActiveList() {
+    // The tutorial keeps no list of its own yet: its moves are not on the move manager's either.
+    if (GameManager::CurrentGameState() == GameManager::GameState::Tutorial) return;
+    MoveManager::RemoveActiveMove(GetNode());
+    if (parentObject) MoveManager::RemoveActiveMove(*parentObject);
+}
+
 void BaseMove<void>::MarkCleared() {
     cleared_ = true;
     // Out of the hit test at once: nothing may complete it for the run that starts now.
@@ -167,7 +174,7 @@ void BaseMove<void>::OnTeardown() {
     UITrackedPointInteractable::OnTeardown();
     const bool inTutorial = GameManager::CurrentGameState() == GameManager::GameState::Tutorial;
     // The manager may be gone already (scene unload) and its list may have been emptied.
-    if (!inTutorial) MoveManager::RemoveActiveMove(GetNode());
+    if (!inTutorial) RemoveFromActiveList();
     if (cleared_ || moveState != MoveState::FAILED) return;
     const auto state = GameManager::CurrentGameState();
     if (state == GameManager::GameState::Play || state == GameManager::GameState::Finished) {

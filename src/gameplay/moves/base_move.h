@@ -105,6 +105,9 @@ protected:
     void ConfigureBase(const std::shared_ptr<Data::MoveData>& data);
     // Seconds of the current frame (scaled game time).
     float FrameSeconds() const;
+    // Takes parentObject (the move's own object, or the container a kind builds around it) and the
+    // move's own object off the active list; a no-op when they are not on it.
+    void RemoveFromActiveList();
 
 private:
     Engine::Routine DestroyAfterEndOfFrame();

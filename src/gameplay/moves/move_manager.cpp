@@ -138,11 +138,12 @@ void MoveManager::OnNewInstructionsLeadInReceived(int playerIndex, const Engine:
                                                   std::int64_t sampleTime) {
     if (!event.HasText()) return;
     const float progress = LeadInProgress(event, sampleTime);
-    const Engine::Audio::EventTrack* track = playerIndex == 0 ? p1EventTrack : p2EventTrack;
-    if (!track) track = player_ ? player_->FindTrack(tracks_[static_cast<std::size_t>(playerIndex == 0 ? 0 : 1)].name) : nullptr;
+    PlayerTrack& known = tracks_[static_cast<std::size_t>(playerIndex == 0 ? 0 : 1)];
+    // Looked up by name each time: handlers outlive a choreography, the track of an older one is gone.
+    const Engine::Audio::EventTrack* track = player_ ? player_->FindTrack(known.name) : nullptr;
+    (playerIndex == 0 ? p1EventTrack : p2EventTrack) = track;
     const int index = track ? track->IndexOf(event) : -1;
     if (index < 0) return;
-    PlayerTrack& known = tracks_[static_cast<std::size_t>(playerIndex == 0 ? 0 : 1)];
     MoveQueue& queue = QueueOf(playerIndex);
     if (const auto queued = queue.find(index); queued != queue.end()) {
         UpdateQueuedMove(index, queued->second, progress, queue);

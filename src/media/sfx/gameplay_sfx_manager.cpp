@@ -21,11 +21,17 @@ void GameplaySfxManager::OnEnable() {
     if (moveStates == 0)
         moveStates = Gameplay::MoveLifecycle::OnMoveStateChanged.Subscribe(
             [this](MoveType type, MoveState state) { PlayMoveLifecycleSound(type, state); });
+    if (swipeSteps == 0) swipeSteps = Gameplay::MoveSounds::OnSwipeProgress.Subscribe([this](int index) { PlaySwipeProgressSound(index); });
+    if (subspotHovers == 0) subspotHovers = Gameplay::MoveSounds::OnSubspotHover.Subscribe([this] { PlaySubspotHoverSound(); });
+    Gameplay::MoveSounds::swipeHoverSoundCount = SwipeHoverSoundCount();
 }
 
 void GameplaySfxManager::OnDisable() {
     if (moveStates != 0) Gameplay::MoveLifecycle::OnMoveStateChanged.Unsubscribe(moveStates);
-    moveStates = 0;
+    if (swipeSteps != 0) Gameplay::MoveSounds::OnSwipeProgress.Unsubscribe(swipeSteps);
+    if (subspotHovers != 0) Gameplay::MoveSounds::OnSubspotHover.Unsubscribe(subspotHovers);
+    moveStates = swipeSteps = subspotHovers = 0;
+    Gameplay::MoveSounds::swipeHoverSoundCount = 0;
 }
 
 void GameplaySfxManager::Build() {

@@ -6,7 +6,8 @@
 // manager, so headless runs are repeatable.
 //
 // The manager plays the lifecycle sound of every state change that moves raise through
-// Gameplay::MoveLifecycle::OnMoveStateChanged while it is enabled.
+// Gameplay::MoveLifecycle::OnMoveStateChanged while it is enabled, and the swipe steps and sub-spot
+// hovers of Gameplay::MoveSounds (whose progress-sound count it sets meanwhile).
 //
 // Scene fields: "soundSet", "reportRejectedRequests", "seed". The set's timings "debounceTime"
 // (default 0.1 s) and "switchSidesCalloutDelay" (default 1.25 s) apply. Main thread only.
@@ -87,6 +88,8 @@ private:
     bool built = false;
     std::mt19937 random{seed};
     Engine::EventToken moveStates = 0;
+    Engine::EventToken swipeSteps = 0;
+    Engine::EventToken subspotHovers = 0;
 };
 
 }  // namespace Kinetra::SFX

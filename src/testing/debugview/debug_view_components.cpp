@@ -3,7 +3,6 @@
 #include "engine/reflection.h"
 #include "testing/debugview/game_state_on_start.h"
 #include "testing/debugview/moves_preview.h"
-#include "testing/debugview/preview_limb_marker.h"
 #include "testing/debugview/skeleton_overlay.h"
 
 namespace Kinetra::Testing::DebugView {
@@ -13,7 +12,6 @@ void RegisterDebugViewComponents() {
     registry.Register<SkeletonOverlay>("SkeletonOverlay");
     registry.Register<GameStateOnStart>("GameStateOnStart");
     registry.Register<MovesPreview>("MovesPreview");
-    registry.Register<PreviewLimbMarker>("PreviewLimbMarker");
 }
 
 }  // namespace Kinetra::Testing::DebugView

@@ -156,6 +156,7 @@ void PoseModelSkeletalPointProvider::PublishFinishedPoints() {
         const std::lock_guard lock(pointsLock);
         if (shouldUpdatePoints) {
             finished = Get();
+            publishedCaptureTime = currentCaptureTime;
             shouldUpdatePoints = false;
         }
     }
@@ -248,8 +249,9 @@ void PoseModelSkeletalPointProvider::PredictionWorker() {
         const float smoothingStrength = jobSmoothing;
         lock.unlock();
         PredictionThreadTask(*frame, smoothingStrength);
-        predictionRunning.store(false, std::memory_order_release);
         lock.lock();
+        predictionRunning.store(false, std::memory_order_release);
+        predictionDone.notify_all();
     }
 }
 
@@ -267,6 +269,7 @@ void PoseModelSkeletalPointProvider::PredictionThreadTask(const Engine::CameraFr
     const std::lock_guard lock(pointsLock);
     prevSkeletalTrackedPoints = Get();
     SetCurrentPoints(GetTrackedSkeletalPointsFromPose(poses, input, smoothingStrength));
+    currentCaptureTime = frame.captureTime;
     shouldUpdatePoints = true;
 }
 
@@ -320,6 +323,11 @@ SharedSkeletonArray PoseModelSkeletalPointProvider::PreviousPoints() {
     return prevSkeletalTrackedPoints;
 }
 
+bool PoseModelSkeletalPointProvider::WaitForPrediction(const std::chrono::steady_clock::duration timeout) const {
+    std::unique_lock lock(jobMutex);
+    return predictionDone.wait_for(lock, timeout, [this] { return !predictionRunning.load(std::memory_order_acquire); });
+}
+
 void PoseModelSkeletalPointProvider::StopWorker() {
     {
         const std::lock_guard lock(jobMutex);
@@ -328,7 +336,9 @@ void PoseModelSkeletalPointProvider::StopWorker() {
     jobSignal.notify_one();
     // A prediction already running finishes first.
     if (predictionThread.joinable()) predictionThread.join();
+    const std::lock_guard lock(jobMutex);
     predictionRunning.store(false, std::memory_order_release);
+    predictionDone.notify_all();
 }
 
 void RegisterPoseComponents() {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,9 @@ public:
     bool IsAwaitingStart() const { return isAwaitingStart; }
     bool IsAwaitingReadback() const { return isAwaitingReadback; }
     bool IsPredicting() const { return predictionRunning.load(std::memory_order_acquire); }
+    // Blocks until no prediction runs, at most `timeout`; false when one still runs (headless
+    // lock-step only: real-time play never waits for the model).
+    bool WaitForPrediction(std::chrono::steady_clock::duration timeout) const;
 
     // Conversion of one prediction against the live previous array (worker thread, under pointsLock).
     SharedSkeletonArray GetTrackedSkeletalPointsFromPose(const std::vector<Engine::Pose::DetectedPose>& inPoses,
@@ -83,6 +87,9 @@ public:
 
     // The array the newest prediction was matched and smoothed against.
     SharedSkeletonArray PreviousPoints();
+    // When the camera image of the array published last was converted (the epoch before any); for
+    // the latency benchmark. Main thread.
+    Engine::CameraClock::time_point PublishedCaptureTime() const { return publishedCaptureTime; }
 
     void SetFrameProvider(Orvo::CommonToolkit::MemoryManagement::IProvider<Engine::SharedCameraFrame>* provider);
 
@@ -118,6 +125,8 @@ private:
     std::mutex pointsLock;
     SharedSkeletonArray prevSkeletalTrackedPoints;
     bool shouldUpdatePoints = false;
+    Engine::CameraClock::time_point currentCaptureTime{};
+    Engine::CameraClock::time_point publishedCaptureTime{};
 
     bool isAwaitingReadback = false;
     // The image of the prediction and read-back started last (a camera frame is immutable and
@@ -130,8 +139,9 @@ private:
     std::uint64_t readbackGeneration = 0;
 
     std::thread predictionThread;
-    std::mutex jobMutex;
+    mutable std::mutex jobMutex;
     std::condition_variable jobSignal;
+    mutable std::condition_variable predictionDone;
     bool jobPending = false;
     Engine::SharedCameraFrame jobFrame;
     bool stopWorker = false;

@@ -1,7 +1,6 @@
 #include "tracking/bodytracking/tracking_lockstep.h"
 
 #include <chrono>
-#include <thread>
 
 #include "engine/camera/camera_source.h"
 #include "engine/log.h"
@@ -12,15 +11,12 @@ void TrackingLockstep::OnLateUpdate() {
     if (Engine::CameraSettings::Pacing() != Engine::CameraPacing::Stepped) return;
     const auto* pose = provider.Get();
     if (!pose || !pose->IsPredicting()) return;
-    // The routine started this frame's prediction before late update; waiting here lets the next
-    // frame publish it and start the next one on the next camera image.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(maxWaitSeconds);
-    while (pose->IsPredicting()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            Engine::Log::Warning("TrackingLockstep: prediction still running after ", maxWaitSeconds, " s; not waiting");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // The routine started this frame's prediction before late update; once it finished, the late
+    // phase publishes it in this frame and the next frame predicts the next camera image.
+    const auto patience = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(maxWaitSeconds));
+    if (!pose->WaitForPrediction(patience)) {
+        Engine::Log::Warning("TrackingLockstep: prediction still running after ", maxWaitSeconds, " s; not waiting");
+        return;
     }
     ++waitedFrames_;
 }

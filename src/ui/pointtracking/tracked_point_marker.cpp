@@ -15,10 +15,10 @@ std::uint64_t FrameNow() { return Engine::World::HasCurrent() ? Engine::World::C
 
 Engine::RectTransform* TrackedPointMarker::RectTrans() const {
     if (!rectLooked) {
-        rect = GetNode().GetComponent<Engine::RectTransform>();
+        ownRect = GetNode().GetComponent<Engine::RectTransform>();
         rectLooked = true;
     }
-    return rect.Get();
+    return ownRect.Get();
 }
 
 bool TrackedPointMarker::CheckForCollisionsOncePerFrame() {

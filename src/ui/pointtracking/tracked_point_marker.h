@@ -50,7 +50,7 @@ private:
     friend class UITrackedPointInteractable;
     static inline std::vector<TrackedPointMarker*> instances;
 
-    mutable Engine::Live<Engine::RectTransform> rect;
+    mutable Engine::Live<Engine::RectTransform> ownRect;
     mutable bool rectLooked = false;
     std::uint64_t lastCheckSerial = 0;
     std::uint64_t lastCheckFrame = 0;

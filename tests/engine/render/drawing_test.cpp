@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/canvas.h"
+#include "engine/render/effects.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
 #include "engine/render/raw_image.h"
@@ -117,6 +118,26 @@ TEST_F(UiFixture, RingsCirclesAndRoundedRectanglesHaveTheirShape) {
     EXPECT_TRUE(ColorNear(PixelAt(frame, 111, 50), Color::White()));
     EXPECT_TRUE(ColorNear(PixelAt(frame, 111, 78), black)) << "the corner is cut";
     EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 21), black));
+}
+
+// A shape tens of thousands of pixels across (the software renderer crashed on them) is drawn at the
+// limit about its centre, with one warning naming the object.
+TEST_F(UiFixture, HugeShapesAreClampedAboutTheirCentreWithOneWarning) {
+    LogCapture log;
+    Image& circle = AddImage("Moon", Color::White(), {0, 0}, {60000, 60000});
+    circle.shape = ImageShape::Circle;
+    circle.materialProperties = {{"effect", "Pulse"}, {"floats", {{"_Amplitude", 0.5}}}};
+    Image& ring = AddImage("Halo", Color{1, 0, 0, 1}, {0, 0}, {100000, 100000});
+    ring.shape = ImageShape::Ring;
+    ring.ringThickness = 0.01f;
+    PixelImage frame;
+    for (int step = 0; step < 5; ++step) frame = Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 50), Color::White())) << "the clamped circle still covers the screen";
+    EXPECT_TRUE(log.Contains("Image on 'Moon': drawn"));
+    EXPECT_TRUE(log.Contains("clamped to 4096"));
+    int warnings = 0;
+    for (const auto& line : log.Texts(LogLevel::Warning)) warnings += line.find("'Halo'") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(UiFixture, RectMaskClipsItsSubtree) {
@@ -231,6 +252,43 @@ TEST(ScreenshotRequestTest, ParsesFrameColonPath) {
     EXPECT_EQ(parsed->frame, 30u);
     EXPECT_EQ(parsed->path, std::filesystem::path("out/shot.png"));
     for (const char* bad : {"", "30", "30:", ":x.png", "x:y.png", "-1:y.png", "3a:y.png"}) EXPECT_FALSE(ParseScreenshotRequest(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+// Screen centre is (100, 50). A gradient shades its own shape only, from one colour to the other.
+TEST_F(UiFixture, GradientsRunFromTheirFirstColourToTheirSecond) {
+    Image& bar = AddImage("Bar", Color::White(), {0, 20}, {160, 20});
+    bar.gradientFrom = red;
+    bar.gradientTo = blue;
+    Image& ring = AddImage("Ring", Color::White(), {0, -20}, {40, 40});
+    ring.shape = ImageShape::Ring;
+    ring.ringThickness = 0.3f;
+    ring.gradientFrom = red;
+    ring.gradientTo = blue;
+    ring.gradientAngle = 90;  // bottom to top
+    RectTransform& holder = AddRect("Line", {0, 0}, {200, 100});
+    auto& line = holder.GetNode().AddComponent<LineRenderer>();
+    line.points = {{-90, 40}, {0, 40}, {90, 40}};
+    line.width = 6;
+    line.startColor = red;
+    line.endColor = blue;
+    auto frame = Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 22, 70), red, 0.05f)) << "the bar's left end";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 178, 70), blue, 0.05f)) << "the bar's right end";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 70), {0.5f, 0, 0.5f, 1}, 0.05f)) << "half way";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 12), red, 0.1f)) << "the ring's bottom";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 48), blue, 0.1f)) << "the ring's top";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 30), black)) << "the ring's hole stays empty";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 12, 90), red, 0.05f)) << "the line's first point";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 90), blue, 0.05f)) << "the line's last point";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 90), {0.5f, 0, 0.5f, 1}, 0.05f)) << "by length along the line";
+    line.startColor = line.endColor = Color::White();
+    line.color = red;
+    frame = Frame();
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 90), red, 0.05f)) << "no gradient: the line's colour";
 }
 
 }  // namespace

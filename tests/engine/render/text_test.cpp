@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/text.h"
 #include "engine/render/text_layout.h"
@@ -154,6 +155,57 @@ TEST_F(UiFixture, BestFitPicksTheLargestSizeThatFits) {
     text.resizeTextForBestFit = false;
     text.fontSize = 20;
     EXPECT_EQ(text.AppliedFontSize(), 20);
+}
+
+// What data asks of text is clamped or cut, with one warning naming the object and field, and drawing goes on.
+TEST_F(UiFixture, HostileTextIsClampedOrCutWithOneWarning) {
+    std::string japanese;
+    for (int index = 0; index < 300; ++index) japanese += "\xE6\x97\xA5";  // 日
+    struct Case {
+        const char* name;
+        std::string text;
+        int fontSize;
+        HorizontalWrapMode wrap;
+        int appliedSize;
+        std::size_t keptCharacters;  // including the ellipsis; 0: all
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"font size 10,000", "Huge", 10000, HorizontalWrapMode::Wrap, MaxFontSize, 0, "\"fontSize\" 10000 is out of range"},
+        {"negative font size", "Tiny", -5, HorizontalWrapMode::Wrap, 1, 0, "\"fontSize\" -5 is out of range"},
+        {"100,000-character title", std::string(100000, 'T'), 32, HorizontalWrapMode::Overflow, 32, MaxSingleLineCharacters,
+         "longer than 256 characters on one line"},
+        {"100,000 characters of wrapped text", std::string(100000, 'w'), 8, HorizontalWrapMode::Wrap, 8, MaxTextCharacters,
+         "longer than 8192 characters"},
+        {"multi-byte title cut between characters", japanese, 32, HorizontalWrapMode::Overflow, 32, MaxSingleLineCharacters,
+         "longer than 256 characters"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        RectTransform& rect = AddRect(row.name, {0, 0}, {180, 40});
+        auto& text = rect.GetNode().AddComponent<Text>();
+        text.text = row.text;
+        text.fontSize = row.fontSize;
+        text.horizontalOverflow = row.wrap;
+        Frame();
+        Frame();
+        EXPECT_EQ(text.AppliedFontSize(), row.appliedSize);
+        std::string shown;
+        for (const auto& run : text.CurrentLayout().runs) shown += run.utf8;
+        if (row.keptCharacters > 0) {
+            const auto characters = std::count_if(shown.begin(), shown.end(), [](char byte) { return (byte & 0xC0) != 0x80; });
+            EXPECT_LE(static_cast<std::size_t>(characters), row.keptCharacters);
+            EXPECT_GT(static_cast<std::size_t>(characters), row.keptCharacters / 2);
+            EXPECT_TRUE(shown.ends_with("\u2026")) << "cut with an ellipsis";
+            EXPECT_EQ(shown.size() % (row.text == japanese ? 3 : 1), 0u) << "no character cut in half";
+        }
+        EXPECT_TRUE(log.Contains(row.warning));
+        int warnings = 0;
+        for (const auto& line : log.Texts(LogLevel::Warning)) warnings += line.find(row.name) != std::string::npos;
+        EXPECT_EQ(warnings, 1) << "one warning, naming the object";
+        world->DestroyImmediate(rect.GetNode());
+    }
 }
 
 TEST_F(UiFixture, UnchangedTextIsShapedOnce) {

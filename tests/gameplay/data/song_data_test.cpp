@@ -83,6 +83,17 @@ TEST_F(SongPackTest, MalformedPacksAreSkippedWithTheFileAndProblemNamed) {
     EXPECT_TRUE(log.Contains("'../outside' is not a song folder name"));
 }
 
+TEST_F(SongPackTest, OutOfRangeNumbersGiveOneWarningAndTheDefault) {
+    WritePack("odd", Song(GoodGuid, R"(, "tempo": -120, "previewStartSeconds": -3)"));
+    Engine::LogCapture log;
+    const auto song = SongData::LoadPack(folder / "odd");
+    EXPECT_EQ(song->tempo, 0) << "no tempo known";
+    EXPECT_EQ(song->previewStartSeconds, 0);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "\"tempo\" -120 is out of range"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "\"previewStartSeconds\" -3 is before the start"));
+    EXPECT_TRUE(log.Contains((folder / "odd" / "song.json").string()));
+}
+
 TEST_F(SongPackTest, ASecondSongWithTheSameGuidIsSkipped) {
     WritePack("first", Song(GoodGuid));
     WritePack("second", Song(GoodGuid));

@@ -333,6 +333,8 @@ protected:
         int created = 0;
         std::int64_t aliveAt = -1;
         MoveState last = MoveState::LEADIN;
+        int misses = 0;
+        int scores = 0;
     };
 
     // Plays the song; per touch event of the first `Seconds`, what happened to its move.
@@ -341,6 +343,17 @@ protected:
         player.Play();
         std::map<int, Seen> seen;
         std::vector<std::pair<Engine::Live<Engine::Node>, int>> eventOf;
+        // Results by event, looked up while the move still exists (misses come with its removal).
+        std::map<const BaseMove<>*, int> eventOfMove;
+        const auto count = [&](BaseMove<>& move, int Seen::*counter) {
+            if (const auto found = eventOfMove.find(&move); found != eventOfMove.end()) ++(seen[found->second].*counter);
+        };
+        Engine::ScopedSubscription<int, BaseMove<>&> scores(GameplayManager::playerScored,
+                                                            [&](int, BaseMove<>& move) { count(move, &Seen::scores); });
+        Engine::ScopedSubscription<int, BaseMove<>&> misses(GameplayManager::playerMissed, [&](int, BaseMove<>& move) {
+            count(move, &Seen::misses);
+            eventOfMove.erase(&move);
+        });
         std::vector<float> block(static_cast<std::size_t>(Step) * Engine::Audio::ChannelCount);
         while (player.SampleTime() < static_cast<std::int64_t>(Seconds * 48000)) {
             player.WaitUntilBuffered();
@@ -355,6 +368,7 @@ protected:
                     const TrackEvent& event = track->Event(index);
                     if (event.StartSample() <= player.SampleTime() && player.SampleTime() <= event.EndSample() + Step) {
                         eventOf.emplace_back(object, static_cast<int>(index));
+                        eventOfMove[MoveOf(*object)] = static_cast<int>(index);
                         ++seen[static_cast<int>(index)].created;
                         break;
                     }
@@ -400,6 +414,8 @@ TEST_F(ShippedSongTest, EachTouchIsCreatedOnceAliveAtItsEndAndMissedOnceAfterIts
         EXPECT_GE(entry.aliveAt, end);
         EXPECT_LT(entry.aliveAt, end + Step) << "alive on the frame that reaches the end sample";
         EXPECT_EQ(entry.last, MoveState::FAILED);
+        EXPECT_EQ(entry.misses, 1);
+        EXPECT_EQ(entry.scores, 0);
     }
     EXPECT_GE(missed.size(), touches.size());
     EXPECT_TRUE(scored.empty());
@@ -413,6 +429,8 @@ TEST_F(ShippedSongTest, WithAutomaticCompletionEachTouchScoresOnce) {
     for (const int index : touches) {
         SCOPED_TRACE("event " + std::to_string(index));
         EXPECT_EQ(seen.at(index).last, MoveState::COMPLETED);
+        EXPECT_EQ(seen.at(index).scores, 1);
+        EXPECT_EQ(seen.at(index).misses, 0);
     }
     EXPECT_GE(scored.size(), touches.size());
     std::set<BaseMove<>*> distinct;
