@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/file_recovery.h"
 #include "engine/log.h"
 #include "engine/render/png_writer.h"
 #include "storage/highscores/high_score_manager.h"
@@ -98,7 +99,7 @@ protected:
         Restart();
         for (const auto& text : log.Texts(Engine::LogLevel::Error)) return "logged: " + text;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
-            if (Kinetra::Storage::IsKeptAsideName(entry.path().filename().string())) return "set aside: " + entry.path().string();
+            if (Engine::IsKeptAsideName(entry.path().filename().string())) return "set aside: " + entry.path().string();
         }
         for (int index = 0; index < 3; ++index) {
             const std::string id = "profile-" + std::to_string(index);
