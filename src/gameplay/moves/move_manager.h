@@ -49,9 +49,9 @@ public:
     GameDifficulty p2Difficulty = GameDifficulty::Null;
     std::vector<Engine::Live<Engine::Node>> activeMoves;
     std::string touchTemplate = "TouchMove";
-    std::string clapTemplate = "ClapMove";
-    std::string swipeTemplate = "SwipeMove";
-    std::string poseTemplate = "PoseMove";
+    std::string clapTemplate;
+    std::string swipeTemplate;
+    std::string poseTemplate;
     Engine::Live<GameplayManager> gameplayManager;
     const Engine::Audio::EventTrack* p1EventTrack = nullptr;
     const Engine::Audio::EventTrack* p2EventTrack = nullptr;
