@@ -150,9 +150,6 @@ bool Pose::AllPointsComplete() const {
 
 void Pose::OnUpdate() {
     BaseMove::OnUpdate();
-    if (WasCleared()) return;
-    // The spots follow their cells (the grid moves and resizes): so do the lines.
-    UpdateConnectionLines();
 }
 
 void Pose::OnLateUpdate() {
