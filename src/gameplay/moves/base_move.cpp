@@ -177,7 +177,9 @@ void BaseMove<void>::OnTeardown() {
     if (!inTutorial) RemoveFromActiveList();
     if (cleared_ || moveState != MoveState::FAILED) return;
     const auto state = GameManager::CurrentGameState();
-    if (state == GameManager::GameState::Play || state == GameManager::GameState::Finished) {
+    // A move failing just before a pause is removed while paused: its miss still counts.
+    if (state == GameManager::GameState::Play || state == GameManager::GameState::Paused ||
+        state == GameManager::GameState::Finished) {
         MoveResults::playerMissed.Raise(targetPlayerIndex, *this);
         return;
     }

@@ -104,9 +104,28 @@ double GameplayManager::SongProgessInSeconds() {
     return static_cast<double>(player->SampleTime()) / player->SampleRate();
 }
 
-bool GameplayManager::CanPause() {
+bool GameplayManager::MusicIsPlaying() {
     auto* player = Player();
-    return !isPaused && GameManager::CurrentGameState() == GameManager::GameState::Play && player && player->IsPlaying();
+    return player && player->IsPlaying();
+}
+
+void GameplayManager::PlayMusicFromStart() {
+    auto* player = Player();
+    if (!player) return Engine::Log::Error("Gameplay: no music player; the song cannot play");
+    player->Seek(0);
+    player->Play();
+}
+
+void GameplayManager::PauseMusic() {
+    if (auto* player = Player()) player->Pause();
+}
+
+void GameplayManager::ResumeMusic() {
+    if (auto* player = Player()) player->Play();
+}
+
+bool GameplayManager::CanPause() {
+    return !isPaused && GameManager::CurrentGameState() == GameManager::GameState::Play && MusicIsPlaying();
 }
 
 void GameplayManager::OnEnable() {
@@ -158,13 +177,7 @@ Engine::Routine GameplayManager::StartGameplay() {
     co_await Engine::Wait::Seconds(timeToStartGameplay);
     if (countdownSequence) countdownSequence->GetNode().SetActive(false);
     SetActive(pauseButton, true);
-    auto* player = Player();
-    if (!player) {
-        Engine::Log::Error("Gameplay: no music player; the run cannot start");
-        co_return;
-    }
-    player->Seek(0);
-    player->Play();
+    PlayMusicFromStart();
     musicStarted_ = true;
     Engine::Log::Info("Gameplay: music started (", SongLength(), " s)");
     StartBackupTimer(SongLength());
@@ -210,9 +223,8 @@ void GameplayManager::OnPauseButtonHit() {
     WithPausedLock([this] {
         if (isPaused) return;
         isPaused = true;
-        auto* player = Player();
-        wasMusicPlaying = player && player->IsPlaying();
-        if (wasMusicPlaying) player->Pause();
+        wasMusicPlaying = MusicIsPlaying();
+        if (wasMusicPlaying) PauseMusic();
         PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
         SetRenderingMode(PlayerRenderingMode::None);
         SetActive(pauseButton, false);
@@ -228,8 +240,7 @@ void GameplayManager::OnResumeButtonHit() {
         // A resume while playing would start a second timer and end a restarted run early.
         if (!isPaused) return;
         PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
-        auto* player = Player();
-        if (wasMusicPlaying && player) player->Play();
+        if (wasMusicPlaying) ResumeMusic();
         SetActive(pauseButton, true);
         SetActive(pauseMenu, false);
         MoveManager::SetActiveMovesPaused(false);
@@ -261,7 +272,7 @@ void GameplayManager::OnRestartButtonHit() {
             SetActive(*node, false);
         SetActive(pauseMenu, false);
         StopBackupTimer();
-        if (auto* player = Player()) player->Pause();
+        PauseMusic();
         isPaused = false;
         musicStarted_ = false;
         PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
@@ -500,8 +511,7 @@ void GameplayManager::OnDisable() { Shutdown(); }
 void GameplayManager::OnTeardown() {
     Shutdown();
     // The music player outlives the scene.
-    if (musicStarted_)
-        if (auto* player = Player()) player->Pause();
+    if (musicStarted_) PauseMusic();
 }
 
 }  // namespace Kinetra::Gameplay

@@ -99,8 +99,10 @@ public:
 
     static PlayerFrameController* PlayerFrames();
     int TwistedModeGridColumnOffset() const;
-    double SongLength();
-    double SongProgessInSeconds();
+    // The music as the run sees it (tests stand in for the player through these).
+    virtual double SongLength();
+    virtual double SongProgessInSeconds();
+    virtual bool MusicIsPlaying();
     double BackupGameplayEndTimerLength() { return SongLength() - SongProgessInSeconds(); }
     const std::string& GameGuid() const { return gameGuid; }
     // Not paused, in Play, music playing.
@@ -164,6 +166,11 @@ public:
             .Method("PauseScreenMainMenuConfirmed", &GameplayManager::PauseScreenMainMenuConfirmed)
             .Method("HideEndGameScreen", &GameplayManager::HideEndGameScreen);
     }
+
+protected:
+    virtual void PlayMusicFromStart();
+    virtual void PauseMusic();
+    virtual void ResumeMusic();
 
 private:
     // Runs `change` unless another pause, resume or restart is running (then nothing happens).

@@ -1,6 +1,7 @@
 #include "gameplay/run/run_components.h"
 
 #include "engine/reflection.h"
+#include "gameplay/run/frame_sequence_text.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/minigame_score_display_controller.h"
 #include "gameplay/run/play_driver.h"
@@ -17,6 +18,7 @@ void RegisterRunComponents() {
     registry.Register<PlayerScoreViewController>("PlayerScoreViewController");
     registry.Register<PlayerFrameController>("PlayerFrameController");
     registry.Register<PlayDriver>("PlayDriver");
+    registry.Register<FrameSequenceText>("FrameSequenceText");
     registry.Register<MinigameScoreDisplayController>("MinigameScoreDisplayController");
 }
 
