@@ -95,18 +95,18 @@ def score_view(player, x, accent):
     stars = []
     for k in range(5):
         sid = "%sstar%d" % (p, k + 1)
-        angle_x = -120 + k * 60
-        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -175), (48, 48)),
+        angle_x = -128 + k * 64
+        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -165), (48, 48)),
                                                {"type": "CanvasGroup", "fields": {"alpha": 0}},
                                                {"type": "StarAnimator", "fields": {
                                                    "starBallDim": ref(sid + "dim", "Image"),
                                                    "starBallGlow": ref(sid + "glow", "Image"),
                                                    "goldStar": ref(sid + "gold", "Image"),
                                                    "canvasGroup": ref(sid, "CanvasGroup")}}],
-                          [node("Dim", [rect(size=(44, 44)), image((0.25, 0.25, 0.32, 1), "Circle")], node_id=sid + "dim"),
-                           node("Glow", [rect(size=(56, 56)), image((1, 0.8, 0.3, 0), "Circle", materialProperties={"effect": "GlowRing", "colors": {"_Color_A": [1, 0.85, 0.3, 1], "_Color_B": [1, 0.8, 0.2, 1]}, "floats": {"_Blend": 0, "_GlowSize": 0.5, "_GlowAlpha": 0.9}})],
+                          [node("Dim", [rect(size=(40, 40)), image((0.25, 0.25, 0.32, 1), "Circle")], node_id=sid + "dim"),
+                           node("Glow", [rect(size=(52, 52)), image((1, 0.75, 0.2, 0), "Circle")],
                                 node_id=sid + "glow"),
-                           node("Gold", [rect(size=(34, 34)), image((1, 0.85, 0.3, 1), "Circle")], node_id=sid + "gold")],
+                           node("Gold", [rect(size=(26, 26)), image((1, 0.85, 0.3, 1), "RoundedRectangle", cornerRadius=6)], node_id=sid + "gold")],
                           node_id=sid))
     ring_children = [
         node("Track", [rect(size=(300, 300)), image((1, 1, 1, 0.12), "Ring", ringThickness=0.2)]),
@@ -114,9 +114,9 @@ def score_view(player, x, accent):
                                                   fillOrigin="Top", fillAmount=0)], node_id=p + "fill"),
         node("Cap", [rect(size=(30, 30)), image(accent, "Circle")], node_id=p + "cap"),
     ]
-    icons = [node(n, [rect((0, 70), (64, 64)), image(c, s)], node_id=p + n.lower(), active=False)
-             for n, c, s in [("SpotIcon", accent, "Circle"), ("SwipeIcon", accent, "RoundedRectangle"),
-                             ("PoseIcon", accent, "Ring"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
+    icons = [node(n, [rect((0, 78), (44, 44)), image(c, s)], node_id=p + n.lower(), active=False)
+             for n, c, s in [("SpotIcon", accent, "Ring"), ("SwipeIcon", accent, "RoundedRectangle"),
+                             ("PoseIcon", accent, "Circle"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
     lights = [node("Light%d" % i, [rect((-112 + i * 25, 70), (18, 18)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
               for i in range(10)]
     children = [
@@ -133,9 +133,9 @@ def score_view(player, x, accent):
         node("Lights", [rect((0, 40), (300, 300)), {"type": "MinigameScoreDisplayController", "fields": {
             "images": [ref("%slight%d" % (p, i), "Image") for i in range(10)]}}], lights, node_id=p + "lights", active=False),
         node("ScoreTexts", [rect((0, 40), (300, 300)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
-             [node("Section", [rect((0, -10), (260, 50)), text("", 40)], node_id=p + "section")], node_id=p + "scoretexts"),
-        node("Total", [rect((0, 20), (260, 70)), text("0.0%", 56)], node_id=p + "total"),
-        node("Difficulty", [rect((0, -215), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+             [node("Section", [rect((0, -70), (260, 44)), text("", 34, (0.8, 0.85, 1, 1))], node_id=p + "section")], node_id=p + "scoretexts"),
+        node("Total", [rect((0, 50), (260, 70)), text("0.0%", 60)], node_id=p + "total"),
+        node("Difficulty", [rect((0, -207), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
              [node("Label", [rect(stretch=True), text("EASY", 26, (0.8, 0.85, 1, 1))], node_id=p + "difficulty")],
              node_id=p + "difficultygroup"),
         node("Stars", [rect(size=(300, 60))], stars),
@@ -212,19 +212,23 @@ def main():
              node_id="countdown", active=False),
         node("Go", [rect(size=(400, 160)), text("GO!", 120, (1, 0.85, 0.25, 1))], node_id="go", active=False),
         node("SwitchSides", [rect((0, 200), (600, 90)), text("SWITCH SIDES!", 64, (0.4, 0.9, 1, 1)),
-                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}}],
+                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="switchsides", active=False),
         node("KinetraTime", [rect((0, 200), (600, 90)), text("TWISTED!", 64, (1, 0.5, 0.9, 1)),
-                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}}],
+                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="twisted", active=False),
         node("Bonus", [rect((0, 200), (600, 90)), text("BONUS!", 72, (1, 0.8, 0.2, 1)),
-                       {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}}],
+                       {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="bonus", active=False),
         node("ConfettiVignette", [rect(stretch=True), image((1, 0.75, 0.2, 0.12))], node_id="vignette", active=False),
         node("ConfettiParticles", [rect((0, 360), (10, 10)), {"type": "ParticleBurst", "fields": {
             "count": 120, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 100, "speedMax": 400,
             "gravity": [0, -300], "size": 10, "raycastTarget": False}}], node_id="confetti", active=False),
-        node("ConfettiLightning", [rect((0, 330), (1280, 8)), image((1, 0.95, 0.6, 0.8))], node_id="lightning", active=False),
+        node("ConfettiLightning", [rect((0, 330), (1280, 8)), image((1, 0.95, 0.6, 0.8)),
+                                   {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 0.4}}], node_id="lightning", active=False),
         node("PauseButton", [rect((-60, -50), (90, 60), anchor=(1, 1)), image((0, 0, 0, 0.5), "RoundedRectangle", cornerRadius=16),
                              {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}}],
              [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
@@ -250,7 +254,7 @@ def main():
              [node("Bubble", [rect((0, 300), (420, 80)), image((1, 1, 1, 0.95), "RoundedRectangle", cornerRadius=40)],
                    [node("Title", [rect(stretch=True), text("", 48, (0.08, 0.08, 0.15, 1))], node_id="bubbletext")],
                    node_id="bubble", active=False),
-              node("Logo", [rect((-70, 40), (260, 50), anchor=(1, 0)), text("KINETRA", 36, (1, 1, 1, 0.85))], node_id="logo",
+              node("Logo", [rect((-160, 40), (260, 50), anchor=(1, 0)), text("KINETRA", 36, (1, 1, 1, 0.85))], node_id="logo",
                    active=False),
               node("Rain", [rect((0, 380), (10, 10)), {"type": "ParticleBurst", "fields": {
                   "count": 150, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 80,

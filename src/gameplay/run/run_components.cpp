@@ -1,6 +1,7 @@
 #include "gameplay/run/run_components.h"
 
 #include "engine/reflection.h"
+#include "gameplay/run/frame_sequence_lifespan_controller.h"
 #include "gameplay/run/frame_sequence_text.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/minigame_score_display_controller.h"
@@ -19,6 +20,7 @@ void RegisterRunComponents() {
     registry.Register<PlayerFrameController>("PlayerFrameController");
     registry.Register<PlayDriver>("PlayDriver");
     registry.Register<FrameSequenceText>("FrameSequenceText");
+    registry.Register<FrameSequenceLifespanController>("FrameSequenceLifespanController");
     registry.Register<MinigameScoreDisplayController>("MinigameScoreDisplayController");
 }
 

@@ -8,6 +8,8 @@
 #include "engine/node.h"
 #include "engine/world.h"
 #include "gameplay/moves/move_manager.h"
+#include "gameplay/run/gameplay_manager.h"
+#include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/highscores/high_score_manager.h"
@@ -98,6 +100,7 @@ Engine::Routine ScoreViewController::TitlePulse() {
     }
     if (bubble) bubble->SetLocalScale({1, 1, 1});
     SetActive(kinetraLogo, true);
+    if (auto* frames = GameplayManager::PlayerFrames()) frames->EnablePlayerFrames(false);
 }
 
 void ScoreViewController::OnPhaseCompleted(ScoringPhase phase) {
