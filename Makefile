@@ -6,7 +6,7 @@ ARGS ?=
 # WERROR=ON turns warnings in our own code into errors (CI sets it).
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench clean tsan asan
+.PHONY: all deps configure build run test bench clean tsan asan fuzz
 
 all: build
 
@@ -40,4 +40,13 @@ asan:
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	@rm -rf $(BUILD_DIR) build-tsan build-asan
+	@rm -rf $(BUILD_DIR) build-tsan build-asan build-fuzz
+
+# The long fuzz run on an AddressSanitizer + UndefinedBehaviorSanitizer build: FUZZ_SECONDS per kind
+# of file (default ten minutes), FUZZ_JOBS kinds at a time; `make test` runs a short seeded one.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 4
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKINETRA_SANITIZE=address,undefined -DKINETRA_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target kinetra-fuzz
+	@KINETRA_ASSETS_DIR=$(CURDIR)/assets tools/fuzz/run_long.sh build-fuzz/bin/kinetra-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(or $(FUZZ_SEED),$$(date +%s)) build-fuzz/fuzz-findings

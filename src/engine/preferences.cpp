@@ -10,6 +10,7 @@
 
 #include "engine/data_assets.h"
 #include "engine/data_folder.h"
+#include "engine/file_recovery.h"
 #include "engine/file_writer.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -25,9 +26,17 @@ nlohmann::json& Store() {
         store = nlohmann::json::object();
         const auto path = Preferences::FilePath();
         std::error_code error;
+        // Only the game that holds the data folder clears temporaries or moves a bad file.
+        const bool mayChange = DataFolder::SavingEnabled();
+        if (mayChange && path.has_parent_path()) RemoveStaleTemporaries(path.parent_path());
         if (std::filesystem::exists(path, error)) {
-            if (auto loaded = ReadJsonFile(path, JsonFileKind::Preferences); loaded && loaded->is_object()) store = std::move(*loaded);
-            else Log::Warning("Preferences file ", path.string(), " is unreadable; starting with none");
+            if (auto loaded = ReadJsonFile(path, JsonFileKind::Preferences); loaded && loaded->is_object()) {
+                store = std::move(*loaded);
+            } else {
+                Log::Warning("Preferences file ", path.string(), " is unreadable; starting with none");
+                // Kept aside, so the next save cannot replace the only copy of a hand-edited file.
+                if (mayChange) KeepAside(path);
+            }
         }
     }
     return *store;

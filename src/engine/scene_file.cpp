@@ -86,6 +86,7 @@ public:
             Fail(path, "", "", error.what());
         }
         if (object.contains("id")) {
+            if (!object["id"].is_string()) Fail(path, "", "", "\"id\" must be a string");
             const std::string id = object["id"].get<std::string>();
             if (!resolver.nodesById.emplace(id, &built).second) Fail(path, "", "", "the id '" + id + "' is used twice");
         }
@@ -94,6 +95,9 @@ public:
             const json& components = object["components"];
             if (!components.is_array()) Fail(path, "", "", "\"components\" must be an array");
             for (const json& entry : components) {
+                if (!entry.is_object()) Fail(path, "", "", "a component must be a JSON object");
+                if (entry.contains("type") && !entry["type"].is_string()) Fail(path, "", "", "a component's \"type\" must be a string");
+                if (entry.contains("enabled") && !entry["enabled"].is_boolean()) Fail(path, "", "", "\"enabled\" must be true or false");
                 const std::string type = entry.value("type", std::string());
                 const TypeInfo* info = ComponentRegistry::Instance().Find(type);
                 if (!info) Fail(path, type, "", "unknown component type '" + type + "'");

@@ -5,6 +5,8 @@
 #include "ui/menus/camera_permission_request.h"
 #include "ui/pointrendering/mono_ui_tracked_point.h"
 #include "ui/pointrendering/render_tracked_players.h"
+#include "ui/pointrendering/skeletal_pose_renderer.h"
+#include "ui/pointrendering/tracked_skeleton_overlay.h"
 #include "ui/pointrendering/tracked_player_renderer.h"
 #include "ui/menus/startup_ui_controller.h"
 #include "ui/holdbutton/gestural_button_controller.h"
@@ -32,6 +34,9 @@ void RegisterUIComponents() {
     registry.Register<PointRendering::MonoUITrackedPoint>("MonoUITrackedPoint");
     registry.Register<PointRendering::TrackedPlayerRenderer>("TrackedPlayerRenderer");
     registry.Register<PointRendering::RenderTrackedPlayers>("RenderTrackedPlayers");
+    registry.Register<PointRendering::SkeletalPoseRenderer>("SkeletalPoseRenderer");
+    registry.Register<PointRendering::TrackedSkeletonManager>("TrackedSkeletonManager");
+    registry.Register<PointRendering::TrackedSkeletonRenderer>("TrackedSkeletonRenderer");
     registry.Register<Scenes::Startup::StartupUIController>("StartupUIController");
     registry.Register<WebcamManagement::CameraPermissionRequest>("CameraPermissionRequest");
 }

@@ -40,13 +40,19 @@ TEST_F(PreferencesTest, ValuesSurviveASaveAndKeepTheirKinds) {
     EXPECT_FALSE(Preferences::HasKey("HasSeenPurchasePrompt"));
 }
 
-TEST_F(PreferencesTest, ACorruptFileStartsEmptyWithAWarning) {
+TEST_F(PreferencesTest, ACorruptFileStartsEmptyWithAWarningAndIsKeptAside) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "preferences.json") << "{ not json";
+    std::ofstream(folder / ".preferences.json.tmp-99999999-4") << "{ half";
     Preferences::Reload();
     EXPECT_FALSE(Preferences::HasKey("anything"));
     Preferences::SetInt("a", 2);
     EXPECT_TRUE(Preferences::Save());
+    std::ifstream kept(folder / "preferences.json.corrupt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{ not json") << "the bad file is not replaced";
+    EXPECT_FALSE(std::filesystem::exists(folder / ".preferences.json.tmp-99999999-4")) << "a killed save's temporary is gone";
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("a"), 2);
 }
 
 // A hand-edited or damaged file never aborts the caller: the default comes back, with a warning.

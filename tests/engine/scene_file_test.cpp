@@ -72,6 +72,12 @@ TEST_F(SceneFileTest, ErrorsNameFileObjectComponentAndField) {
         {R"({"objects": [{"id": "x"}]})", "an object needs a \"name\""},
         {R"({"things": []})", "needs an \"objects\" array"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "object 'A': \"position\" must be [x, y, z]"},
+        // Found by the fuzzer: values of the wrong type escaped as the JSON library's own error.
+        {R"({"objects": [{"name": "A", "components": [{"type": []}]}]})", "object 'A': a component's \"type\" must be a string"},
+        {R"({"objects": [{"name": "A", "components": [[1]]}]})", "object 'A': a component must be a JSON object"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Linker", "enabled": "yes"}]}]})", "\"enabled\" must be true or false"},
+        {R"({"objects": [{"name": "A", "id": 7}]})", "object 'A': \"id\" must be a string"},
+        {R"({"objects": [{"name": "A", "active": "no"}]})", "object 'A': "},
     };
     for (const Case& testCase : cases) {
         try {

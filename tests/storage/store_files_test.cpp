@@ -19,35 +19,6 @@ using KinetraTesting::FileNames;
 using KinetraTesting::ReadText;
 using KinetraTesting::WriteText;
 
-TEST(StoreFiles, KeepAsideNumbersWhatIsTaken) {
-    KinetraTesting::TemporaryFolder folder("aside");
-    const auto file = folder / "a.json";
-    for (const char* text : {"one", "two", "three"}) {
-        WriteText(file, text);
-        ASSERT_TRUE(KeepAside(file).has_value());
-    }
-    EXPECT_EQ(FileNames(folder.Path()), (std::set<std::string>{"a.json.corrupt", "a.json.corrupt.2", "a.json.corrupt.3"}));
-    EXPECT_EQ(ReadText(folder / "a.json.corrupt.3"), "three");
-    for (const auto& [name, kept] : std::vector<std::pair<std::string, bool>>{
-             {"a.json.corrupt", true}, {"a.json.corrupt.12", true}, {"a.json", false}, {"a.corrupt.json", false},
-             {"a.json.corrupt.x", false}, {"a.json.corrupt.", false}}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(IsKeptAsideName(name), kept);
-    }
-}
-
-TEST(StoreFiles, OnlyTemporariesOfFinishedWritersAreRemoved) {
-    KinetraTesting::TemporaryFolder folder("temporaries");
-    const std::string parent = std::to_string(::getppid());
-    for (const std::string& name : std::vector<std::string>{".a.json.tmp-99999999-1", ".a.json.tmp-" + parent + "-1", "a.json", "a.json.tmp-x-1",
-                                   ".a.json.tmp-12-"})
-        WriteText(folder / name, "x");
-    EXPECT_EQ(RemoveStaleTemporaries(folder.Path()), 1);
-    EXPECT_EQ(FileNames(folder.Path()),
-              (std::set<std::string>{".a.json.tmp-" + parent + "-1", "a.json", "a.json.tmp-x-1", ".a.json.tmp-12-"}))
-        << "a live process's temporary, and names that are no temporaries, stay";
-}
-
 TEST(StoreFiles, ChildNamesStayInTheirFolder) {
     KinetraTesting::TemporaryFolder folder("children");
     for (const std::string& name : std::vector<std::string>{"", ".", "..", "a/b", "/etc", "a\\b", std::string("a\0b", 3)}) {

@@ -1,13 +1,16 @@
 // Test helper: both stores started on a fresh data folder, and small file helpers.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/file_writer.h"
 #include "engine/paths.h"
@@ -39,6 +42,41 @@ inline std::set<std::string> FileNames(const std::filesystem::path& folder) {
         names.insert(entry->path().filename().string());
     return names;
 }
+
+enum class FailingCall { Open, Write, Sync, Rename };
+
+// Makes one system call of the atomic writer fail with `error` while it lives; an open fails only for
+// paths that contain `pathPart`.
+class InjectedWriteFailure {
+public:
+    InjectedWriteFailure(FailingCall call, int error, std::string pathPart = "") {
+        failing = call;
+        failure = error;
+        failingPath = std::move(pathPart);
+        auto& calls = Engine::FileWriterCallsForTesting();
+        calls.open = [](const char* path, int flags, mode_t mode) {
+            if (failing == FailingCall::Open && std::string(path).find(failingPath) != std::string::npos) return Fail();
+            return ::open(path, flags, mode);
+        };
+        calls.write = [](int file, const void* bytes, size_t count) -> ssize_t {
+            return failing == FailingCall::Write ? Fail() : ::write(file, bytes, count);
+        };
+        calls.fsync = [](int file) { return failing == FailingCall::Sync ? Fail() : ::fsync(file); };
+        calls.rename = [](const char* from, const char* to) { return failing == FailingCall::Rename ? Fail() : ::rename(from, to); };
+    }
+    ~InjectedWriteFailure() { Engine::RestoreFileWriterCalls(); }
+    InjectedWriteFailure(const InjectedWriteFailure&) = delete;
+    InjectedWriteFailure& operator=(const InjectedWriteFailure&) = delete;
+
+private:
+    static int Fail() {
+        errno = failure;
+        return -1;
+    }
+    static inline FailingCall failing = FailingCall::Open;
+    static inline int failure = 0;
+    static inline std::string failingPath;
+};
 
 class StoreTest : public ::testing::Test {
 protected:

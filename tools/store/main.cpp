@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_recovery.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/pixel_image.h"
@@ -78,8 +79,8 @@ void NoteSideFiles(const fs::path& folder, Contents& contents) {
     std::error_code code;
     for (fs::directory_iterator entry(folder, code), end; !code && entry != end; entry.increment(code)) {
         const std::string name = entry->path().filename().string();
-        if (Kinetra::Storage::IsKeptAsideName(name)) contents.keptAside.push_back(entry->path());
-        else if (Kinetra::Storage::IsWriterTemporaryName(name)) contents.temporaries.push_back(entry->path());
+        if (Engine::IsKeptAsideName(name)) contents.keptAside.push_back(entry->path());
+        else if (Engine::IsWriterTemporaryName(name)) contents.temporaries.push_back(entry->path());
     }
 }
 

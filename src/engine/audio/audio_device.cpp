@@ -2,6 +2,7 @@
 #include "engine/audio/audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <span>
 #include <stdexcept>
@@ -18,9 +19,21 @@ struct OpenResult {
     std::string error;
 };
 
+// ALSA prints every step of a failed search for a card on stderr (eight lines without one); the
+// failure reaches us through SDL anyway, and is said once.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+struct QuietAlsa {
+    QuietAlsa() { snd_lib_error_set_handler(&IgnoreAlsaMessage); }
+    ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
+
 // Brings up SDL's audio subsystem (reference-counted, so other SDL users are not disturbed) and
 // opens the default output on it.
 OpenResult TryOpen(const SDL_AudioSpec& wanted) {
+    const QuietAlsa quiet;
     OpenResult result;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         result.error = SDL_GetError();
@@ -52,7 +65,7 @@ AudioDevice::AudioDevice(Mixer& mixer, const AudioDeviceOptions& options) : mixe
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         opened = TryOpen(wanted);
         if (opened.id == 0) throw std::runtime_error("Cannot open any audio output: " + opened.error);
-        Log::Info("No sound card available (", reason, "); audio runs on the silent dummy driver");
+        Log::Warning("No sound card found, so the game plays silently (", reason, ")");
     }
     deviceId_ = opened.id;
     const char* driver = SDL_GetCurrentAudioDriver();

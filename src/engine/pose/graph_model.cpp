@@ -42,15 +42,21 @@ std::string DecodeBase64(const std::string& text) {
 
 std::string MissingModelHint() { return "; run `make run` or scripts/setup.sh to fetch the pose model"; }
 
-// Reads the whole file onto the end of bytes (one copy: the shards are most of the model's size).
-void AppendBinaryFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+// The concatenated weight shards, read once into 16-bit words (the float16 weights are then used in place).
+struct WeightData {
+    std::shared_ptr<std::vector<std::uint16_t>> words = std::make_shared<std::vector<std::uint16_t>>();
+    std::size_t byteCount = 0;
+};
+
+void AppendBinaryFile(const std::filesystem::path& path, WeightData& data) {
     std::ifstream stream(path, std::ios::binary | std::ios::ate);
     if (!stream) throw ModelFileError("Pose model file " + path.string() + " is missing or unreadable" + MissingModelHint());
     const std::streamoff size = stream.tellg();
     stream.seekg(0);
-    const std::size_t start = bytes.size();
-    bytes.resize(start + static_cast<std::size_t>(size));
-    if (size > 0 && !stream.read(reinterpret_cast<char*>(bytes.data() + start), size))
+    const std::size_t start = data.byteCount;
+    data.byteCount += static_cast<std::size_t>(size);
+    data.words->resize((data.byteCount + 1) / 2);
+    if (size > 0 && !stream.read(reinterpret_cast<char*>(data.words->data()) + start, size))
         throw ModelFileError("Pose model file " + path.string() + " could not be read" + MissingModelHint());
 }
 
@@ -148,20 +154,29 @@ GraphModel GraphModel::Load(const std::filesystem::path& jsonPath) {
     auto document = ReadJson(jsonPath, JsonFileKind::ModelTopology);
     if (!document) throw ModelFileError("Pose model file is corrupt: " + document.error + MissingModelHint());
     const nlohmann::json& model = *document.value;
-    std::vector<std::uint8_t> weightBytes;
+    WeightData weights;
     try {
         for (const auto& group : model.at("weightsManifest"))
             for (const auto& shardPath : group.at("paths"))
-                AppendBinaryFile(WeightShardPath(jsonPath, shardPath.get<std::string>()), weightBytes);
+                AppendBinaryFile(WeightShardPath(jsonPath, shardPath.get<std::string>()), weights);
     } catch (const nlohmann::json::exception& error) {
         throw ModelFileError("Pose model file " + jsonPath.string() + " has no valid weights manifest (" + error.what() + ")" +
                              MissingModelHint());
     }
-    return FromJson(model, weightBytes, jsonPath.string());
+    return Build(model, std::move(weights.words), weights.byteCount, jsonPath.string());
 }
 
 GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<std::uint8_t>& weightBytes,
                                 const std::string& sourceName) {
+    auto words = std::make_shared<std::vector<std::uint16_t>>((weightBytes.size() + 1) / 2);
+    if (!weightBytes.empty()) std::memcpy(words->data(), weightBytes.data(), weightBytes.size());
+    return Build(model, std::move(words), weightBytes.size(), sourceName);
+}
+
+GraphModel GraphModel::Build(const nlohmann::json& model, std::shared_ptr<const std::vector<std::uint16_t>> weightWords,
+                             const std::size_t weightByteCount, const std::string& sourceName) {
+    // Byte access to the words is allowed (unsigned char may alias anything).
+    const auto* weightData = reinterpret_cast<const std::uint8_t*>(weightWords->data());
     GraphModel graph;
     try {
         for (const auto& nodeJson : model.at("modelTopology").at("node")) {
@@ -192,15 +207,16 @@ GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<s
                 const std::size_t elementBytes = quantized == "float16" ? 2 : 4;
                 const auto name = entry.at("name").get<std::string>();
                 const std::int64_t elements = tensor.ElementCount();
-                if (elements < 0 || static_cast<std::uint64_t>(elements) > (weightBytes.size() - offset) / elementBytes)
+                if (elements < 0 || static_cast<std::uint64_t>(elements) > (weightByteCount - offset) / elementBytes)
                     throw ModelFileError("Pose model weights of " + sourceName + " are shorter than the manifest says (at " +
                                          name + ")" + MissingModelHint());
                 const auto count = static_cast<std::size_t>(elements);
-                const auto* bytes = weightBytes.data() + offset;
-                if (dtype == "float32" && quantized == "float16" && count > ConstantTensor::LargestDecodedHalfTensor) {
+                const auto* bytes = weightData + offset;
+                if (dtype == "float32" && quantized == "float16" && count > ConstantTensor::LargestDecodedHalfTensor &&
+                    offset % 2 == 0) {
                     tensor.type = TensorType::Float32;
-                    tensor.halves.resize(count);
-                    std::memcpy(tensor.halves.data(), bytes, 2 * count);
+                    tensor.halves = std::span<const std::uint16_t>(weightWords->data() + offset / 2, count);
+                    tensor.halfStorage = weightWords;
                 } else if (dtype == "float32" && quantized == "float16") {
                     tensor.type = TensorType::Float32;
                     tensor.floats.resize(count);
@@ -229,8 +245,8 @@ GraphModel GraphModel::FromJson(const nlohmann::json& model, const std::vector<s
                                              name + MissingModelHint());
                 graph.weights.emplace(name, std::move(tensor));
             }
-        if (offset != weightBytes.size())
-            throw ModelFileError("Pose model weights of " + sourceName + " have " + std::to_string(weightBytes.size()) +
+        if (offset != weightByteCount)
+            throw ModelFileError("Pose model weights of " + sourceName + " have " + std::to_string(weightByteCount) +
                                  " bytes, the manifest describes " + std::to_string(offset) + MissingModelHint());
     } catch (const nlohmann::json::exception& error) {
         throw ModelFileError("Pose model file " + sourceName + " is not a valid graph model (" + error.what() + ")" +

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct ConstantTensor {
     TensorType type = TensorType::Float32;
     std::vector<std::int64_t> shape;
     std::vector<float> floats;
-    std::vector<std::uint16_t> halves;
+    std::span<const std::uint16_t> halves;  // a view of the model's weight data, which halfStorage keeps alive
+    std::shared_ptr<const std::vector<std::uint16_t>> halfStorage;
     std::vector<std::int32_t> ints;
 
     std::int64_t ElementCount() const;
@@ -64,6 +67,10 @@ public:
     const std::string& OutputName() const { return outputName; }
 
 private:
+    // The weight data as 16-bit words (float16 weights are viewed in place; others are copied out).
+    static GraphModel Build(const nlohmann::json& model, std::shared_ptr<const std::vector<std::uint16_t>> weightWords,
+                            std::size_t weightByteCount, const std::string& sourceName);
+
     std::vector<GraphNode> nodes;
     std::map<std::string, std::size_t> nodeIndexByName;
     std::map<std::string, ConstantTensor> weights;

@@ -13,7 +13,7 @@ using Packet = Vector::Type;
 constexpr int Lanes = Vector::Lanes;
 constexpr int PanelWidth = PackedWeights::PanelWidth;
 constexpr int ColumnsPerStep = VectorsPerStep * Lanes;
-static_assert(PanelWidth % Lanes == 0 && ColumnsPerStep % PanelWidth == 0);
+static_assert(PanelWidth % Lanes == 0 && VectorsPerStep >= 1 && VectorsPerStep <= 3);
 
 inline int Min(const int a, const int b) { return a < b ? a : b; }
 inline int Max(const int a, const int b) { return a > b ? a : b; }
@@ -89,7 +89,7 @@ inline void MultiplyRows(const int rows, const float* input, const int depth, co
     MultiplyBlock<Rows, Vectors>(input, depth, weightColumns, biasColumns, activation, output, outputStride, columns);
 }
 
-// output rows [0, rows) x columns [firstColumn, endColumn) (firstColumn a multiple of ColumnsPerStep): each
+// output rows [0, rows) x columns [firstColumn, endColumn) (firstColumn a multiple of Lanes): each
 // block of columns is reused over all rows of the tile while it is hot in the cache.
 void MultiplyTile(const float* input, const int rows, const PackedWeights& weights, const int firstColumn, const int endColumn,
                   const Activation activation, float* output) {
@@ -111,11 +111,21 @@ void MultiplyTile(const float* input, const int rows, const PackedWeights& weigh
             const float* rowInput = input + static_cast<std::ptrdiff_t>(row) * depth;
             float* rowOutput = output + static_cast<std::ptrdiff_t>(row) * weights.columns + column;
             const int height = Min(RowsPerStep, rows - row);
-            if (vectors == 1)
-                MultiplyRows<1>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns, columns);
-            else if constexpr (VectorsPerStep >= 2)
-                MultiplyRows<VectorsPerStep>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput,
-                                             weights.columns, columns);
+            switch (vectors) {
+                case 1:
+                    MultiplyRows<1>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns, columns);
+                    break;
+                case 2:
+                    if constexpr (VectorsPerStep >= 2)
+                        MultiplyRows<2>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns,
+                                        columns);
+                    break;
+                default:
+                    if constexpr (VectorsPerStep >= 3)
+                        MultiplyRows<3>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns,
+                                        columns);
+                    break;
+            }
         }
     }
 }

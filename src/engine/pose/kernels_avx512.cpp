@@ -1,4 +1,4 @@
-// The kernels for 16-wide AVX-512F: a 12-pixel x 32-channel register block in the matrix product. This file
+// The kernels for 16-wide AVX-512F: an 8-pixel x 48-channel register block in the matrix product. This file
 // alone is compiled with those instructions (see CMakeLists.txt); KernelsFor checks the processor first.
 #include <immintrin.h>
 
@@ -30,9 +30,10 @@ struct Vector {
     static Type Min(const Type a, const Type b) { return _mm512_maskz_min_ps(AllLanes, a, b); }
 };
 
-// 24 accumulators over two panels and 2 column registers of the 32; the broadcasts ride on the multiply-adds.
-constexpr int RowsPerStep = 12;
-constexpr int VectorsPerStep = 2;
+// 24 accumulators (8 pixels x 48 channels: most of the model's channel counts are multiples of 48) and 3
+// column registers of the 32; 8 row pointers still fit the general registers.
+constexpr int RowsPerStep = 8;
+constexpr int VectorsPerStep = 3;
 
 }  // namespace
 

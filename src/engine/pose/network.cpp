@@ -82,8 +82,29 @@ Network::Network(const GraphModel& graph, const std::vector<std::string>& output
         outputs.push_back(value);
     }
     resolved.clear();
+    FuseInputArithmetic();
     FuseSeparableBlocks();
     AssignStorage();
+}
+
+void Network::FuseInputArithmetic() {
+    std::vector<int> readers(bufferSizes.size(), 0);
+    for (const auto& step : steps)
+        for (const int buffer : {step.inputBuffer, step.secondBuffer})
+            if (buffer >= 0) ++readers[static_cast<std::size_t>(buffer)];
+    for (const auto& output : outputs) readers[static_cast<std::size_t>(output.buffer)] += 2;
+    std::vector<Step> fused;
+    fused.reserve(steps.size());
+    for (auto& step : steps) {
+        if (step.kind == StepKind::ChannelArithmetic && !fused.empty() && fused.back().kind == StepKind::CastInput &&
+            fused.back().outputBuffer == step.inputBuffer && readers[static_cast<std::size_t>(step.inputBuffer)] == 1) {
+            fused.back().inputArithmetic.emplace_back(step.arithmetic, std::move(step.weights));
+            fused.back().outputBuffer = step.outputBuffer;
+            continue;
+        }
+        fused.push_back(std::move(step));
+    }
+    steps = std::move(fused);
 }
 
 void Network::FuseSeparableBlocks() {
@@ -502,16 +523,40 @@ void ApplyPerChannel(const float* input, const float* constant, const int pixels
 
 }  // namespace
 
+namespace {
+
+void ApplyArithmetic(const Network::Arithmetic arithmetic, const float* constant, const int pixels, const int channels,
+                     const float* input, float* output) {
+    switch (arithmetic) {
+        case Network::Arithmetic::Add: ApplyPerChannel(input, constant, pixels, channels, output, std::plus<float>()); break;
+        case Network::Arithmetic::Subtract: ApplyPerChannel(input, constant, pixels, channels, output, std::minus<float>()); break;
+        case Network::Arithmetic::Multiply: ApplyPerChannel(input, constant, pixels, channels, output, std::multiplies<float>()); break;
+        case Network::Arithmetic::Divide: ApplyPerChannel(input, constant, pixels, channels, output, std::divides<float>()); break;
+    }
+}
+
+}  // namespace
+
 void Network::RunChannelArithmetic(const Step& step, const float* input, float* output) {
+    ApplyArithmetic(step.arithmetic, step.weights.data(), step.outputShape.PixelCount(), step.outputShape.channels, input, output);
+}
+
+void Network::RunCastInput(const Step& step, const std::int32_t* input, float* output, ThreadPool& pool) {
+    constexpr int PixelsPerTask = 4096;
     const int pixels = step.outputShape.PixelCount();
     const int channels = step.outputShape.channels;
-    const float* constant = step.weights.data();
-    switch (step.arithmetic) {
-        case Arithmetic::Add: ApplyPerChannel(input, constant, pixels, channels, output, std::plus<float>()); break;
-        case Arithmetic::Subtract: ApplyPerChannel(input, constant, pixels, channels, output, std::minus<float>()); break;
-        case Arithmetic::Multiply: ApplyPerChannel(input, constant, pixels, channels, output, std::multiplies<float>()); break;
-        case Arithmetic::Divide: ApplyPerChannel(input, constant, pixels, channels, output, std::divides<float>()); break;
-    }
+    pool.ParallelFor((pixels + PixelsPerTask - 1) / PixelsPerTask, [&](const int task) {
+        const int first = task * PixelsPerTask;
+        const int count = std::min(pixels, first + PixelsPerTask) - first;
+        const std::size_t offset = static_cast<std::size_t>(first) * static_cast<std::size_t>(channels);
+        const std::size_t elements = static_cast<std::size_t>(count) * static_cast<std::size_t>(channels);
+        float* target = output + offset;
+        for (std::size_t index = 0; index < elements; ++index) target[index] = static_cast<float>(input[offset + index]);
+        // Each operation over the whole chunk while it is in the cache, in the order of the separate steps (the
+        // same result to the bit); pixel-major, so the channel's constant needs no division.
+        for (const auto& [arithmetic, constants] : step.inputArithmetic)
+            ApplyArithmetic(arithmetic, constants.data(), count, channels, target, target);
+    });
 }
 
 void Network::Run(const std::int32_t* input, ThreadPool& pool) {
@@ -519,11 +564,9 @@ void Network::Run(const std::int32_t* input, ThreadPool& pool) {
         float* output = Data(step.outputBuffer);
         const float* source = step.inputBuffer >= 0 ? Data(step.inputBuffer) : nullptr;
         switch (step.kind) {
-            case StepKind::CastInput: {
-                const int count = step.outputShape.ElementCount();
-                for (int index = 0; index < count; ++index) output[index] = static_cast<float>(input[index]);
+            case StepKind::CastInput:
+                RunCastInput(step, input, output, pool);
                 break;
-            }
             case StepKind::ChannelArithmetic:
                 RunChannelArithmetic(step, source, output);
                 break;

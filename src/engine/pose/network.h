@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/pose/graph_model.h"
@@ -21,6 +22,8 @@ namespace Engine::Pose {
 
 class Network {
 public:
+    enum class Arithmetic { Add, Subtract, Multiply, Divide };
+
     // Throws UnsupportedGraphError naming the node when an op, attribute or fused-op list on the way from the
     // input to the outputs is not implemented, or when a shape does not fit; and as SelectVectorIsa does when
     // the processor cannot run the kernels asked for.
@@ -40,7 +43,6 @@ public:
 
 private:
     enum class StepKind { CastInput, ChannelArithmetic, Add, Pointwise, Patch, Depthwise, Resize, Separable };
-    enum class Arithmetic { Add, Subtract, Multiply, Divide };
 
     struct Step {
         StepKind kind = StepKind::Pointwise;
@@ -50,6 +52,8 @@ private:
         MapShape inputShape;
         MapShape outputShape;
         std::vector<float> weights;  // depthwise filter, or the per-channel constant of ChannelArithmetic
+        // CastInput: per-channel arithmetic merged into the cast, applied in order.
+        std::vector<std::pair<Arithmetic, std::vector<float>>> inputArithmetic;
         std::vector<float> bias;     // depthwise bias
         PackedWeights packed;        // pointwise and patch convolutions
         // Separable: the depthwise fields above, with an optional expansion before and projection after.
@@ -89,11 +93,14 @@ private:
     // Maps the compiled buffers onto shared, cache-line aligned storage: a buffer's storage is reused once its
     // last reader has run, so the working set stays small.
     void AssignStorage();
+    // Merges the per-channel arithmetic right after the input's cast into the cast: one parallel pass.
+    void FuseInputArithmetic();
     // Merges 1x1 -> 3x3 depthwise -> 1x1 chains on large maps into Separable steps (see SeparableBlock).
     void FuseSeparableBlocks();
     SeparableBlock BlockOf(const Step& step) const;
     float* Data(int buffer) const { return bufferData[static_cast<std::size_t>(buffer)]; }
     static void RunChannelArithmetic(const Step& step, const float* input, float* output);
+    static void RunCastInput(const Step& step, const std::int32_t* input, float* output, ThreadPool& pool);
     Value NewMap(MapShape shape);
 
     int inputHeight = 0;

@@ -2,16 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
 #include <SDL.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/render/texture.h"
 
 namespace Engine {
 namespace {
+
+// RGBA bytes into ARGB8888 (bytes B, G, R, A): red and blue change places. Four pixels per step; a
+// streaming camera image is converted every frame, and SDL's generic converter is slower.
+void RgbaToArgb(const std::uint8_t* from, int width, int height, std::uint8_t* to, int toPitch) {
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* in = from + static_cast<std::ptrdiff_t>(row) * width * 4;
+        std::uint8_t* out = to + static_cast<std::ptrdiff_t>(row) * toPitch;
+        int column = 0;
+#if defined(__SSE2__)
+        const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+        const __m128i low = _mm_set1_epi32(0x000000FF);
+        for (; column + 4 <= width; column += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + column * 4));
+            const __m128i red = _mm_slli_epi32(_mm_and_si128(four, low), 16);
+            const __m128i blue = _mm_and_si128(_mm_srli_epi32(four, 16), low);
+            const __m128i swapped = _mm_or_si128(_mm_and_si128(four, greenAlpha), _mm_or_si128(red, blue));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column * 4), swapped);
+        }
+#endif
+        for (; column < width; ++column) {
+            out[column * 4] = in[column * 4 + 2];
+            out[column * 4 + 1] = in[column * 4 + 1];
+            out[column * 4 + 2] = in[column * 4];
+            out[column * 4 + 3] = in[column * 4 + 3];
+        }
+    }
+}
+
 Display* currentDisplay = nullptr;
 
 bool EnvironmentSet(const char* name) {
@@ -146,14 +179,12 @@ SDL_Texture* Display::Upload(const Texture& constTexture) {
         void* locked = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(sdlTexture, nullptr, &locked, &pitch) == 0) {
-            SDL_ConvertPixels(pixels.width, pixels.height, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(), pixels.width * 4,
-                              SDL_PIXELFORMAT_ARGB8888, locked, pitch);
+            RgbaToArgb(pixels.rgba.data(), pixels.width, pixels.height, static_cast<std::uint8_t*>(locked), pitch);
             SDL_UnlockTexture(sdlTexture);
         }
     } else {
         conversion_.resize(pixels.rgba.size());
-        SDL_ConvertPixels(pixels.width, pixels.height, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(), pixels.width * 4,
-                          SDL_PIXELFORMAT_ARGB8888, conversion_.data(), pixels.width * 4);
+        RgbaToArgb(pixels.rgba.data(), pixels.width, pixels.height, conversion_.data(), pixels.width * 4);
         SDL_UpdateTexture(sdlTexture, nullptr, conversion_.data(), pixels.width * 4);
     }
     texture.uploadedVersion_ = texture.Version();

@@ -12,8 +12,15 @@
 namespace Engine {
 namespace {
 
-// Copies an SDL surface of any format into an RGBA image.
+// Copies an SDL surface of any format into an RGBA image (and frees the surface); refuses images larger
+// than MaxImageSide a side.
 std::optional<PixelImage> FromSurface(SDL_Surface* loaded, std::string& error) {
+    if (loaded->w > PixelImage::MaxImageSide || loaded->h > PixelImage::MaxImageSide) {
+        error = std::to_string(loaded->w) + " x " + std::to_string(loaded->h) + " pixels, more than " +
+                std::to_string(PixelImage::MaxImageSide) + " a side";
+        SDL_FreeSurface(loaded);
+        return std::nullopt;
+    }
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!converted) {
@@ -47,23 +54,9 @@ std::optional<PixelImage> PixelImage::Load(const std::filesystem::path& path) {
         Log::Error("Cannot load image ", path.string(), ": ", IMG_GetError());
         return std::nullopt;
     }
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted) {
-        Log::Error("Cannot convert image ", path.string(), ": ", SDL_GetError());
-        return std::nullopt;
-    }
-    if (converted->w > MaxImageSide || converted->h > MaxImageSide) {
-        Log::Error("Image ", path.string(), " is ", converted->w, " x ", converted->h, " pixels, more than ", MaxImageSide,
-                   " a side; not loaded");
-        SDL_FreeSurface(converted);
-        return std::nullopt;
-    }
-    PixelImage image(converted->w, converted->h);
-    for (int row = 0; row < converted->h; ++row)
-        std::memcpy(image.Pixel(0, row), static_cast<const std::uint8_t*>(converted->pixels) + row * converted->pitch,
-                    static_cast<std::size_t>(converted->w) * 4);
-    SDL_FreeSurface(converted);
+    std::string error;
+    auto image = FromSurface(loaded, error);
+    if (!image) Log::Error("Image ", path.string(), " not loaded: ", error);
     return image;
 }
 

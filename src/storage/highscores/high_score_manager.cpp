@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/file_recovery.h"
 #include "engine/file_writer.h"
 #include "engine/data_folder.h"
 #include "engine/log.h"
@@ -46,7 +47,7 @@ bool HighScoreManager::IsKnownPlayer(const std::string& playerID) {
 
 void HighScoreManager::LoadScoreTables() {
     const std::lock_guard lock(Mutex);
-    if (Engine::DataFolder::SavingEnabled()) Storage::RemoveStaleTemporaries(RootDirectory);
+    if (Engine::DataFolder::SavingEnabled()) Engine::RemoveStaleTemporaries(RootDirectory);
     std::error_code code;
     std::vector<fs::path> files;
     for (fs::directory_iterator entry(RootDirectory, code), end; !code && entry != end; entry.increment(code)) {
@@ -75,20 +76,20 @@ void HighScoreManager::LoadScoreTableLocked(const fs::path& file) {
     } catch (const std::exception& failure) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table: ", failure.what());
-        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Engine::KeepAside(file);
         return;
     }
     if (!table) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table from JSON: [", *text, "]");
-        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Engine::KeepAside(file);
         return;
     }
     // The id names the file the table is saved to, so only a plain GUID may come from a file.
     if (!Guid::IsPlainGuid(table->songID)) {
         Engine::Log::Error("Error in file: ", file.string());
         Engine::Log::Error("Error deserializing high score table: \"songID\" '", table->songID, "' is not a song id");
-        if (Engine::DataFolder::SavingEnabled()) Storage::KeepAside(file);
+        if (Engine::DataFolder::SavingEnabled()) Engine::KeepAside(file);
         return;
     }
     table->SortLists();

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/file_recovery.h"
 #include "engine/file_writer.h"
 #include "engine/data_folder.h"
 #include "engine/log.h"
@@ -67,7 +68,7 @@ void ProfileManager::LoadProfile(const std::string& id) {
     if (!folder || !fs::is_directory(*folder, code) || IsSymlink(*folder)) return;
     // Another game may own the folder: then its files are read, never renamed or removed.
     const bool mayChange = Engine::DataFolder::SavingEnabled();
-    if (mayChange) Storage::RemoveStaleTemporaries(*folder);
+    if (mayChange) Engine::RemoveStaleTemporaries(*folder);
 
     const fs::path textPath = *folder / FileName_Profile;
     const fs::path iconPath = *folder / FileName_Icon;
@@ -92,12 +93,12 @@ void ProfileManager::LoadProfile(const std::string& id) {
         parsed = Profile::FromJson(*text, textPath.string(), badLastPlayed);
     } catch (const std::exception& failure) {
         Engine::Log::Error("Error deserializing profile: ", failure.what());
-        if (mayChange) Storage::KeepAside(textPath);
+        if (mayChange) Engine::KeepAside(textPath);
         return;
     }
     if (!parsed) {
         Engine::Log::Error("Error deserializing profile from JSON: [", *text, "] in ", textPath.string());
-        if (mayChange) Storage::KeepAside(textPath);
+        if (mayChange) Engine::KeepAside(textPath);
         return;
     }
     if (badLastPlayed)
@@ -115,7 +116,7 @@ void ProfileManager::LoadProfile(const std::string& id) {
     } else {
         // Set the picture aside so the next save cannot replace the only copy with the fallback.
         Engine::Log::Error("Error loading profile picture ", iconPath.string(), ": ", decodeError);
-        if (mayChange) Storage::KeepAside(iconPath);
+        if (mayChange) Engine::KeepAside(iconPath);
         parsed->profilePicture = FallbackIcon();
     }
 

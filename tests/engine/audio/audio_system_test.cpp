@@ -43,7 +43,7 @@ TEST(AudioSystem, WithoutASoundCardRunsOnTheDummyDriverAndDrivesThePlayerEachFra
     EXPECT_EQ(audio.GetMixer().OutputClockMode(), ClockMode::Interpolated);
     EXPECT_EQ(audio.GetMixer().OutputLatencyFrames(), audio.Device().LatencyFrames());
     int notices = 0;
-    for (const std::string& line : log.Texts(LogLevel::Information)) notices += line.find("dummy driver") != std::string::npos;
+    for (const std::string& line : log.Texts(LogLevel::Warning)) notices += line.find("No sound card found") != std::string::npos;
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(&AudioSystem::Current(), &audio);
 

@@ -28,7 +28,7 @@ TEST(PixelImagePng, DecodesWhatTheEncoderWroteWithoutLoss) {
     EXPECT_EQ(decoded->rgba, image.rgba);
 }
 
-TEST(PixelImagePng, RefusesWhatIsNoPng) {
+TEST(PixelImagePng, RefusesWhatIsNoPngOrTooLarge) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -38,7 +38,11 @@ TEST(PixelImagePng, RefusesWhatIsNoPng) {
     const auto encoded = EncodePng(image.width, image.height, image.rgba.data(), error);
     ASSERT_TRUE(encoded.has_value()) << error;
     const std::vector<std::uint8_t> truncated(encoded->begin(), encoded->begin() + static_cast<std::ptrdiff_t>(encoded->size() / 2));
+    const PixelImage wide(PixelImage::MaxImageSide + 1, 1);
+    const auto wideBytes = EncodePng(wide.width, wide.height, wide.rgba.data(), error);
+    ASSERT_TRUE(wideBytes.has_value()) << error;
     const Case cases[] = {
+        {"wider than the limit", std::vector<std::uint8_t>(wideBytes->begin(), wideBytes->end())},
         {"empty", {}},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"cut in half", truncated},

@@ -253,54 +253,30 @@ TEST_F(HighScoreStoreTest, RefusesUnsafeSongIdsAndScoresThatAreNotNumbers) {
     EXPECT_EQ(FileNames(TablesFolder()), std::set<std::string>{});
 }
 
-int failStage = 0;
-int FailOpen(const char* path, int flags, mode_t mode) {
-    if (failStage == 1) {
-        errno = EROFS;
-        return -1;
-    }
-    return ::open(path, flags, mode);
-}
-ssize_t FailWrite(int file, const void* bytes, size_t count) {
-    if (failStage == 2) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(file, bytes, count);
-}
-int FailSync(int file) {
-    if (failStage == 3) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(file);
-}
-int FailRename(const char* from, const char* to) {
-    if (failStage == 4) {
-        errno = EXDEV;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
 TEST_F(HighScoreStoreTest, AFailedSaveKeepsTheOldTableAndTheResultInMemory) {
     const std::string player = Player("AA");
     HighScoreManager::AddScore(Song, GameDifficulty::Easy, player, 10.0f, false);
     const std::string old = ReadText(TableFile());
-    const std::pair<int, const char*> rows[] = {
-        {1, "Read-only file system"}, {2, "No space left on device"}, {3, "Input/output error"}, {4, "Invalid cross-device link"}};
+    using KinetraTesting::FailingCall;
+    struct Row {
+        FailingCall call;
+        int error;
+        const char* reason;
+    };
+    const Row rows[] = {{FailingCall::Open, EROFS, "Read-only file system"},
+                        {FailingCall::Write, ENOSPC, "No space left on device"},
+                        {FailingCall::Sync, EIO, "Input/output error"},
+                        {FailingCall::Rename, EXDEV, "Invalid cross-device link"}};
     float score = 20.0f;
-    for (const auto& [stage, reason] : rows) {
+    for (const Row& row : rows) {
+        const char* reason = row.reason;
         SCOPED_TRACE(reason);
-        failStage = stage;
-        auto& calls = Engine::FileWriterCallsForTesting();
-        calls.open = &FailOpen;
-        calls.write = &FailWrite;
-        calls.fsync = &FailSync;
-        calls.rename = &FailRename;
         Engine::LogCapture log;
-        EXPECT_TRUE(HighScoreManager::AddScore(Song, GameDifficulty::Easy, player, score, false));
-        Engine::RestoreFileWriterCalls();
+        {
+            const KinetraTesting::InjectedWriteFailure failure(row.call, row.error);
+            EXPECT_TRUE(HighScoreManager::AddScore(Song, GameDifficulty::Easy, player, score, false));
+            EXPECT_FALSE(HighScoreManager::SaveScoreTable(Song)) << "a save on its own says it failed";
+        }
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Error saving high score table: "));
         EXPECT_TRUE(log.Contains(reason));
         EXPECT_EQ(ReadText(TableFile()), old);

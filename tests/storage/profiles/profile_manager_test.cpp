@@ -250,64 +250,30 @@ TEST_F(ProfileStoreTest, SavingRefusesUnsafeIdsAndLinkedFolders) {
     EXPECT_TRUE(FileNames(outside).empty());
 }
 
-int failingStage = 0;  // which call fails: 1 open, 2 write, 3 fsync, 4 rename
-std::string failingFile;
-int FailingOpen(const char* path, int flags, mode_t mode) {
-    if (failingStage == 1 && std::string(path).find(failingFile) != std::string::npos) {
-        errno = EACCES;
-        return -1;
-    }
-    return ::open(path, flags, mode);
-}
-ssize_t FailingWrite(int file, const void* bytes, size_t count) {
-    if (failingStage == 2) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(file, bytes, count);
-}
-int FailingSync(int file) {
-    if (failingStage == 3) {
-        errno = EIO;
-        return -1;
-    }
-    return ::fsync(file);
-}
-int FailingRename(const char* from, const char* to) {
-    if (failingStage == 4) {
-        errno = EXDEV;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
 TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFilesAndSaysWhy) {
     const std::string id = ProfileManager::CreateProfile("OLD", Picture(1), false);
     const std::string oldText = ReadText(ProfilesFolder() / id / "Profile.txt");
     const std::string oldIcon = ReadText(ProfilesFolder() / id / "Icon.png");
+    using KinetraTesting::FailingCall;
     struct Row {
         const char* name;
-        int stage;
+        FailingCall call;
+        int error;
         const char* reason;
     };
-    const Row rows[] = {{"open", 1, "Permission denied"},
-                        {"write", 2, "No space left on device"},
-                        {"fsync", 3, "Input/output error"},
-                        {"rename", 4, "Invalid cross-device link"}};
+    const Row rows[] = {{"open", FailingCall::Open, EACCES, "Permission denied"},
+                        {"write", FailingCall::Write, ENOSPC, "No space left on device"},
+                        {"fsync", FailingCall::Sync, EIO, "Input/output error"},
+                        {"rename", FailingCall::Rename, EXDEV, "Invalid cross-device link"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ProfileManager::Profiles.at(id).initials = "NEW";
         ProfileManager::Profiles.at(id).profilePicture = Picture(2);
-        failingStage = row.stage;
-        failingFile = "Icon.png";
-        auto& calls = Engine::FileWriterCallsForTesting();
-        calls.open = &FailingOpen;
-        calls.write = &FailingWrite;
-        calls.fsync = &FailingSync;
-        calls.rename = &FailingRename;
         Engine::LogCapture log;
-        EXPECT_FALSE(ProfileManager::SaveProfile(id));
-        Engine::RestoreFileWriterCalls();
+        {
+            const KinetraTesting::InjectedWriteFailure failure(row.call, row.error, "Icon.png");
+            EXPECT_FALSE(ProfileManager::SaveProfile(id));
+        }
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Error saving profile: "));
         EXPECT_TRUE(log.Contains(row.reason));
         EXPECT_EQ(ReadText(ProfilesFolder() / id / "Profile.txt"), oldText);
@@ -319,12 +285,12 @@ TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFilesAndSaysWhy) {
 
 TEST_F(ProfileStoreTest, AProfileWhoseTextCouldNotBeWrittenIsNotReportedCreated) {
     RecordAnalytics();
-    failingStage = 1;
-    failingFile = "Profile.txt";
-    Engine::FileWriterCallsForTesting().open = &FailingOpen;
     Engine::LogCapture log;
-    const std::string id = ProfileManager::CreateProfile("HS", Picture(1), true);
-    Engine::RestoreFileWriterCalls();
+    std::string id;
+    {
+        const KinetraTesting::InjectedWriteFailure failure(KinetraTesting::FailingCall::Open, EACCES, "Profile.txt");
+        id = ProfileManager::CreateProfile("HS", Picture(1), true);
+    }
     EXPECT_TRUE(log.Contains("Error saving profile: "));
     EXPECT_TRUE(ProfileManager::HasProfile(id)) << "memory keeps it for this run";
     EXPECT_EQ(RecordedEventNames(), (std::vector<std::string>{"kinetra.startup"}));

@@ -5,16 +5,20 @@
 #include <memory>
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "core/game_manager.h"
 #include "engine/render/raw_image.h"
 #include "engine/render/register.h"
 #include "players/player_manager.h"
+#include "tracking/bodytracking/skeleton_bones.h"
 #include "support/hands_free_fixture.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 #include "tracking/webcam/webcam_view.h"
 #include "ui/pointrendering/mono_ui_tracked_point.h"
+#include "ui/pointrendering/skeletal_pose_renderer.h"
+#include "ui/pointrendering/tracked_skeleton_overlay.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/ui_components.h"
 
@@ -286,6 +290,75 @@ TEST_F(TrackedPlayerRenderingTest, ReplacingMarkersAddsNoHoldTime) {
         Track({0.25f, 0.25f}, {0.75f, 0.25f}, 1);
     }
     EXPECT_NEAR(button.currentTime - before, 10.0f / 60.0f, 1e-4f);
+}
+
+// The raw-skeleton view: a point below the threshold stays where it was for 30 frames, then hides.
+TEST_F(TrackedPlayerRenderingTest, ARawPointKeepsItsPlaceForThirtyDroppedFrames) {
+    Engine::Node& node = scene.world->CreateNode("Raw", &webcamView->GetNode());
+    node.SetActive(false);
+    auto& raw = node.AddComponent<SkeletalPoseRenderer>();
+    raw.rectProvider = webcamView;
+    node.SetActive(true);
+    scene.Step();
+    Core::BodyTracking::SkeletonArray sure{Skeleton({0.3f, 0.4f}, {0.7f, 0.4f})};
+    raw.Show(&sure);
+    MonoUITrackedPoint* left = raw.Marker(0, 0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetNode().Name(), "Player1 LeftHand");
+    EXPECT_TRUE(Shown(left));
+    EXPECT_FALSE(Shown(raw.Marker(1, 0))) << "no second skeleton";
+    const glm::vec2 place = left->RectTrans()->WorldRect().Center();
+    Core::BodyTracking::SkeletonArray unsure{Skeleton({0.9f, 0.9f}, {0.7f, 0.4f})};
+    unsure[0].SetPoint(UIPointType::LeftHand, glm::vec3(0.9f, 0.9f, 0.3f));
+    for (int frame = 1; frame <= 30; ++frame) {
+        raw.Show(&unsure);
+        ASSERT_TRUE(Shown(left)) << frame;
+    }
+    EXPECT_EQ(left->RectTrans()->WorldRect().Center(), place) << "stays at its last sure place";
+    raw.Show(&unsure);
+    EXPECT_FALSE(Shown(left));
+    raw.Show(&sure);
+    EXPECT_TRUE(Shown(left));
+    EXPECT_EQ(left->DroppedFrames, 0);
+}
+
+TEST(TrackedSkeletonRenderer, ABarRunsFromItsFirstPointToItsSecond) {
+    HandsFreeWorld scene;
+    Engine::RectTransform& bar = *scene.AddRect("Bar", {0, 0}, {10, 6}).GetComponent<Engine::RectTransform>();
+    TrackedSkeletonRenderer::PlaceBar(bar, {10, 20}, {40, 60});
+    EXPECT_EQ(bar.anchoredPosition, glm::vec2(10, 20));
+    EXPECT_FLOAT_EQ(bar.sizeDelta.x, 50.0f);
+    EXPECT_FLOAT_EQ(bar.sizeDelta.y, 6.0f) << "height kept";
+    EXPECT_NEAR(glm::degrees(glm::roll(bar.GetNode().LocalRotation())), 53.130f, 1e-3);
+    const auto corners = bar.GetWorldCorners();
+    const glm::vec2 end = (glm::vec2(corners[2]) + glm::vec2(corners[3])) * 0.5f;  // the far edge's middle
+    const glm::vec2 start = (glm::vec2(corners[0]) + glm::vec2(corners[1])) * 0.5f;
+    EXPECT_NEAR(glm::length(end - start), 50.0f, 1e-3);
+}
+
+TEST_F(TrackedPlayerRenderingTest, SkeletonOverlayShowsOneSkeletonPerArrayEntryWhenVisible) {
+    Engine::Node& node = scene.world->CreateNode("Skeletons", &webcamView->GetNode());
+    auto& rect = node.AddComponent<Engine::RectTransform>();
+    rect.anchorMin = {0, 0};
+    rect.anchorMax = {1, 1};
+    rect.sizeDelta = {0, 0};
+    TrackedSkeletonManager::skeletonsVisible = false;
+    auto& overlay = node.AddComponent<TrackedSkeletonManager>();
+    overlay.rectProvider = webcamView;
+    Core::BodyTracking::SkeletonArray two{Skeleton({0.3f, 0.4f}, {0.7f, 0.4f}), Skeleton({0.2f, 0.3f}, {0.4f, 0.3f})};
+    overlay.Show(&two);
+    ASSERT_EQ(overlay.Skeletons().size(), 2u);
+    EXPECT_FALSE(overlay.Skeletons()[0]->GetNode().ActiveSelf()) << "hidden until asked";
+    TrackedSkeletonManager::SetSkeletonVisibility(true);
+    overlay.Show(&two);
+    EXPECT_TRUE(overlay.Skeletons()[1]->GetNode().ActiveSelf());
+    EXPECT_EQ(overlay.Skeletons()[1]->skeletonID->text, "S1");
+    EXPECT_EQ(overlay.Skeletons()[0]->Bones().size(), Core::BodyTracking::SkeletonBones.size() + 2);
+    Core::BodyTracking::SkeletonArray one{two[0]};
+    overlay.Show(&one);
+    EXPECT_FALSE(overlay.Skeletons()[1]->GetNode().ActiveSelf());
+    TrackedSkeletonManager::SetSkeletonVisibility(false);
+    EXPECT_FALSE(overlay.Skeletons()[0]->GetNode().ActiveSelf());
 }
 
 }  // namespace

@@ -17,13 +17,26 @@ using Testing::TestMarker;
 
 // Every event of one hold button, in order.
 struct HoldLog {
-    explicit HoldLog(UITrackedPointHoldInteractable& button) {
-        button.OnHoldStarted.AddListener([this] { events.push_back("started"); ++started; });
-        button.OnHoldProgress.AddListener([this](float value) { progress.push_back(value); });
-        button.OnHoldCancelled.AddListener([this] { events.push_back("cancelled"); ++cancelled; });
-        button.OnHoldComplete.AddListener([this] { events.push_back("complete"); ++completed; });
-        button.OnTargetedHoldComplete.AddListener([this](TrackedPointMarker& point) { holders.push_back(&point); });
+    explicit HoldLog(UITrackedPointHoldInteractable& button) : source(&button) {
+        tokens[0] = button.OnHoldStarted.AddListener([this] { events.push_back("started"); ++started; });
+        tokens[1] = button.OnHoldProgress.AddListener([this](float value) { progress.push_back(value); });
+        tokens[2] = button.OnHoldCancelled.AddListener([this] { events.push_back("cancelled"); ++cancelled; });
+        tokens[3] = button.OnHoldComplete.AddListener([this] { events.push_back("complete"); ++completed; });
+        tokens[4] = button.OnTargetedHoldComplete.AddListener([this](TrackedPointMarker& point) { holders.push_back(&point); });
     }
+    // The button outlives the log in the tests (its world tears down later): stop listening first.
+    ~HoldLog() {
+        if (!source) return;
+        source->OnHoldStarted.RemoveListener(tokens[0]);
+        source->OnHoldProgress.RemoveListener(tokens[1]);
+        source->OnHoldCancelled.RemoveListener(tokens[2]);
+        source->OnHoldComplete.RemoveListener(tokens[3]);
+        source->OnTargetedHoldComplete.RemoveListener(tokens[4]);
+    }
+    HoldLog(const HoldLog&) = delete;
+    HoldLog& operator=(const HoldLog&) = delete;
+    Engine::Live<UITrackedPointHoldInteractable> source;
+    Engine::EventToken tokens[5] = {};
     std::vector<std::string> events;
     std::vector<float> progress;
     std::vector<TrackedPointMarker*> holders;
