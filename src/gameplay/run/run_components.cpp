@@ -2,6 +2,7 @@
 
 #include "engine/reflection.h"
 #include "gameplay/run/frame_sequence_lifespan_controller.h"
+#include "gameplay/song_preview.h"
 #include "gameplay/run/frame_sequence_text.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/minigame_score_display_controller.h"
@@ -13,6 +14,8 @@
 namespace Kinetra::Gameplay {
 
 void RegisterRunComponents() {
+    // The gameplay scene holds the grids and the move manager too.
+    RegisterGameplayComponents();
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<GameplayManager>("GameplayManager");
     registry.Register<ScoreViewController>("ScoreViewController");
