@@ -18,6 +18,9 @@
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
 #include "gameplay/moves/swipe.h"
+#include "gameplay/moves/clap.h"
+#include "gameplay/moves/pose.h"
+#include "gameplay/display/subspot_controller.h"
 #include "gameplay/display/chevron_orientation_controller.h"
 
 namespace Kinetra::Gameplay {
@@ -195,6 +198,9 @@ void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<GameplayManager>("GameplayManager");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Touch>("Touch");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Swipe>("Swipe");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Clap>("Clap");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Pose>("Pose");
+    Engine::ComponentRegistry::Instance().Register<Display::SubspotController>("SubspotController");
     Engine::ComponentRegistry::Instance().Register<Display::ChevronOrientationController>("ChevronOrientationController");
 }
 
