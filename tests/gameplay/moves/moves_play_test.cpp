@@ -96,7 +96,7 @@ TEST_F(MovesPlayTest, EveryKindIsMadeOnceTurnsAliveAndScoresOnceByScriptedLimbs)
     };
     std::vector<Made> made;
     std::vector<std::string> scoredWhat;
-    const auto token = GameplayManager::playerScored.Subscribe([&](int, BaseMove<>& move) {
+    const auto token = MoveResults::playerScored.Subscribe([&](int, BaseMove<>& move) {
         scoredWhat.push_back(std::string(ToString(move.moveRef->type)) + " at " + std::to_string(move.moveRef->position.x) + "," +
                              std::to_string(move.moveRef->position.y));
     });
@@ -146,7 +146,7 @@ TEST_F(MovesPlayTest, EveryKindIsMadeOnceTurnsAliveAndScoresOnceByScriptedLimbs)
     EXPECT_EQ(scored.size(), 5u) << "each scored once";
     for (const Made& one : made)
         EXPECT_TRUE(std::find(scoredWhat.begin(), scoredWhat.end(), one.what) != scoredWhat.end()) << "not scored: " << one.what;
-    GameplayManager::playerScored.Unsubscribe(token);
+    MoveResults::playerScored.Unsubscribe(token);
     EXPECT_TRUE(missed.empty());
     const auto errors = log.Texts(Engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
