@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "game/game_components.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
+#include "tracking/bodytracking/pose_estimator.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
@@ -38,6 +40,34 @@ namespace {
 using Kinetra::Core::BodyTracking::PoseModelSkeletalPointProvider;
 using Kinetra::Core::BodyTracking::SharedSkeletonArray;
 using Kinetra::Core::BodyTracking::SkeletalPointManager;
+
+// The installed model, timing each prediction (worker thread; read after the run).
+class TimedEstimator final : public Kinetra::Core::BodyTracking::IPoseEstimator {
+public:
+    TimedEstimator(int threads, std::shared_ptr<std::vector<double>> times) : model_({}, threads), times_(std::move(times)) {}
+    int InputSize() const override { return model_.InputSize(); }
+    Engine::Pose::InputNormalisation Normalisation() const override { return model_.Normalisation(); }
+    std::vector<Engine::Pose::DetectedPose> Predict(const Engine::Pose::ImageFeature& input) override {
+        const auto start = std::chrono::steady_clock::now();
+        auto people = model_.Predict(input);
+        const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::lock_guard lock(mutex_);
+        times_->push_back(milliseconds);
+        return people;
+    }
+    static double Median(const std::shared_ptr<std::vector<double>>& times, std::mutex& mutex) {
+        const std::lock_guard lock(mutex);
+        if (times->empty()) return 0;
+        std::vector<double> sorted = *times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+    static inline std::mutex mutex_;
+
+private:
+    Kinetra::Core::BodyTracking::PoseModelEstimator model_;
+    std::shared_ptr<std::vector<double>> times_;
+};
 
 double ThreadCpuMilliseconds() {
     timespec now{};
@@ -58,7 +88,7 @@ struct TrackingView {
         loop = std::make_unique<Engine::RenderLoop>(*world, *display);
         Kinetra::Core::CoreSystems::PlaceInPersistentScene(*world);
         provider = world->FindFirst<PoseModelSkeletalPointProvider>();
-        if (provider) provider->modelThreads = threads;
+        if (provider) provider->estimatorFactory = [threads, times = inferenceTimes] { return std::make_unique<TimedEstimator>(threads, times); };
         world->LoadSceneAsync("TrackingView");
     }
     ~TrackingView() {
@@ -83,6 +113,8 @@ struct TrackingView {
     std::unique_ptr<Engine::Display> display;
     std::unique_ptr<Engine::RenderLoop> loop;
     PoseModelSkeletalPointProvider* provider = nullptr;
+    std::shared_ptr<std::vector<double>> inferenceTimes = std::make_shared<std::vector<double>>();
+    double MedianInference() const { return TimedEstimator::Median(inferenceTimes, TimedEstimator::mutex_); }
 };
 
 bool HasModel(benchmark::State& state) {
@@ -105,6 +137,7 @@ void BM_TrackingViewLockstepFrame(benchmark::State& state) {
         mainMilliseconds += ThreadCpuMilliseconds() - before;
     }
     state.counters["main_ms"] = mainMilliseconds / static_cast<double>(state.iterations());
+    state.counters["inference_ms"] = view.MedianInference();
     state.SetLabel(std::to_string(state.range(0)) + " model threads");
 }
 
@@ -151,6 +184,7 @@ void BM_CameraToSkeletonLatency(benchmark::State& state) {
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["max_ms"] = latencies.back();
     state.counters["skeletons"] = static_cast<double>(latencies.size());
+    state.counters["inference_ms"] = view.MedianInference();
     state.SetLabel(std::to_string(state.range(0)) + " model threads, 6 s real time");
 }
 

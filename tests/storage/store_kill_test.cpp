@@ -2,6 +2,7 @@
 // each kill the real store loads what is on disk. Every file must parse and hold either the version
 // it had or the one being written, with nothing set aside. (This cannot show what a power cut does:
 // only the kernel's page cache survives a killed process.)
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -46,7 +47,9 @@ protected:
     // Runs `rounds` kill rounds; the first problem found, or empty when every round was clean.
     std::string KillRounds(int rounds, bool inPlace) {
         std::mt19937 random(19);
-        std::uniform_int_distribution<int> delayMicroseconds(0, 15'000);
+        // A kill lands after a random number of finished saves, then a random moment into the next ones.
+        std::uniform_int_distribution<int> savesFirst(0, 8);
+        std::uniform_int_distribution<int> delayMicroseconds(0, 4'000);
         int reported[5] = {0, 0, 0, 0, 0};  // last finished version: profiles 0-2, tables 0-1
         for (int round = 0; round < rounds; ++round) {
             int output[2];
@@ -61,11 +64,12 @@ protected:
                 ::_exit(127);
             }
             ::close(output[1]);
-            // The delay counts from the end of the child's start-up, which a busy machine stretches.
+            // Counted from the child's own progress, so a busy machine (or a sanitizer) only stretches it.
             std::string lines;
             char buffer[4096];
             ssize_t count = 0;
-            while (lines.find("ready\n") == std::string::npos && (count = ::read(output[0], buffer, sizeof buffer)) > 0)
+            const long wanted = 1 + savesFirst(random);  // "ready" and that many saves
+            while (std::count(lines.begin(), lines.end(), '\n') < wanted && (count = ::read(output[0], buffer, sizeof buffer)) > 0)
                 lines.append(buffer, static_cast<std::size_t>(count));
             std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
             ::kill(child, SIGKILL);

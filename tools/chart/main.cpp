@@ -7,6 +7,7 @@
 // ("3 songs, 0 problems"; on stderr when there are problems). Exit status: 0 when every
 // song is clean, 1 when any problem was found, 2 for a usage error.
 #include <filesystem>
+#include <map>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data_assets.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "gameplay/data/choreography_lint.h"
 
@@ -50,8 +52,12 @@ bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::stri
         complaint = "'" + folder.string() + "' holds neither song.json nor songs.json";
         return false;
     }
-    const auto list = Engine::ReadJsonFile(folder / "songs.json", Engine::JsonFileKind::SongList);
-    const nlohmann::json names = list && list->is_object() ? list->value("songList", nlohmann::json()) : nlohmann::json();
+    const auto list = Engine::ReadJson(folder / "songs.json", Engine::JsonFileKind::SongList);
+    if (!list) {
+        complaint = list.error;
+        return false;
+    }
+    const nlohmann::json names = list.value->is_object() ? list.value->value("songList", nlohmann::json()) : nlohmann::json();
     if (!names.is_array()) {
         complaint = "'" + (folder / "songs.json").string() + "' has no \"songList\" array";
         return false;
@@ -64,6 +70,29 @@ bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::stri
         songs.push_back(folder / name.get<std::string>());
     }
     return true;
+}
+
+// Songs listed twice, or two songs with one guid: the game keeps only the first, so each is a problem
+// naming the file.
+std::vector<std::string> DuplicateProblems(const std::vector<fs::path>& songs) {
+    std::vector<std::string> problems;
+    std::map<fs::path, int> seenFolders;
+    std::map<std::string, fs::path> seenGuids;
+    for (const auto& folder : songs) {
+        const fs::path normal = folder.lexically_normal();
+        if (seenFolders[normal]++ == 1)
+            problems.push_back(normal.filename().string() + ": pack: '" + (normal.parent_path() / "songs.json").string() +
+                               "' lists it more than once");
+        if (seenFolders[normal] > 1) continue;
+        const auto song = Engine::ReadJson(folder / "song.json", Engine::JsonFileKind::Song);
+        if (!song || !song.value->is_object() || !(*song.value)["guid"].is_string()) continue;
+        const std::string guid = (*song.value)["guid"].get<std::string>();
+        const auto [first, added] = seenGuids.emplace(guid, folder);
+        if (!added)
+            problems.push_back(normal.filename().string() + ": pack: '" + (folder / "song.json").string() + "' has the guid " + guid +
+                               " of " + first->second.filename().string() + "; the game keeps only the first");
+    }
+    return problems;
 }
 
 }  // namespace
@@ -87,6 +116,10 @@ int main(int argumentCount, char** arguments) {
     // Every failure a song's loading logs comes back as one of its problems; only those are printed.
     Engine::Log::SetStderrEnabled(false);
     std::size_t problemCount = 0;
+    for (const auto& duplicate : DuplicateProblems(songs)) {
+        std::cout << duplicate << "\n";
+        ++problemCount;
+    }
     for (const auto& folder : songs) {
         const auto report = LintSongFolder(folder);
         for (const auto& problem : report.problems) std::cout << FormatProblem(report.song, problem, report.sampleRate) << "\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +28,18 @@ bool ReadTable(const nlohmann::json& document, const char* key, BandColors::Colo
             error = std::string(key) + "[" + std::to_string(index) + "] is not [r, g, b, a]";
             return false;
         }
-        table[index] = BandColors::Color(color[0].get<float>(), color[1].get<float>(), color[2].get<float>(),
-                                         color[3].get<float>());
+        // Channels run 0..1 (the HDR interface tables may glow brighter); a value outside is clamped
+        // with one warning naming the field.
+        const float highest = std::string_view(key).ends_with("HDR") ? 16.0f : 1.0f;
+        float channels[4] = {};
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            const float value = color[channel].get<float>();
+            channels[channel] = std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, highest);
+            if (channels[channel] != value)
+                Engine::Log::Warning(AssetName, ".json: ", key, "[", index, "][", channel, "] = ", value, " is out of range 0..",
+                                     highest, "; clamped to ", channels[channel]);
+        }
+        table[index] = BandColors::Color(channels[0], channels[1], channels[2], channels[3]);
     }
     return true;
 }

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "engine/audio/audio_error.h"
+#include "engine/log.h"
 #include "engine/ffmpeg/ffmpeg_decoding.h"
 
 namespace Engine::Audio {
@@ -36,6 +37,10 @@ struct AudioDecoder::State {
 
     // After a seek: converted frames before this position are dropped.
     FrameCount seekTarget = -1;
+
+    // The output frame the next Read starts at, and whether an early end was reported.
+    FrameCount position = 0;
+    bool reportedShort = false;
 
     ~State() { swr_free(&resampler); }
 
@@ -144,7 +149,20 @@ FrameCount AudioDecoder::Read(std::span<float> destination) {
         written += count;
         state.pendingOffset += count;
     }
-    return static_cast<FrameCount>(written / ChannelCount);
+    const auto frames = static_cast<FrameCount>(written / ChannelCount);
+    state.position += frames;
+    if (frames == 0 && wanted > 0 && !state.reportedShort) {
+        // A damaged file can end long before its container says; the player hears silence, so say why.
+        const FrameCount expected = DurationFrames();
+        if (expected > 0 && state.position + SampleRate / 2 < expected && state.position < expected * 98 / 100) {
+            const AVFormatContext& format = state.stream->Format();
+            const std::int64_t bytes = format.pb ? avio_tell(format.pb) : -1;
+            Log::Warning(state.file.string(), ": the audio stops early: ", static_cast<double>(state.position) / SampleRate, " s of ",
+                         static_cast<double>(expected) / SampleRate, " s decoded (", bytes, " bytes read)");
+        }
+        state.reportedShort = true;
+    }
+    return frames;
 }
 
 void AudioDecoder::SeekToFrame(FrameCount frame) {
@@ -158,6 +176,8 @@ void AudioDecoder::SeekToFrame(FrameCount frame) {
     state.decoderEnded = false;
     state.resamplerFlushed = false;
     state.seekTarget = frame;
+    state.position = frame;
+    state.reportedShort = false;
 }
 
 FrameCount AudioDecoder::DurationFrames() const {

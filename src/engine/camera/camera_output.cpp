@@ -114,12 +114,19 @@ bool CameraOutput::Update() {
     {
         std::unique_lock lock(mutex_);
         if (pacing_ == CameraPacing::Stepped) {
-            ++stepsRequested_;
+            // The image asked for after the last call is usually ready: it was made while the game
+            // used the last one. The first call asks and waits.
+            if (stepsServed_ >= stepsRequested_ && !newest_) ++stepsRequested_;
             changed_.notify_all();
             changed_.wait_for(lock, steppedWaitLimit, [this] { return stepsServed_ >= stepsRequested_ || captureFailed_; });
         }
         frame = std::move(newest_);
         newest_.reset();
+        if (pacing_ == CameraPacing::Stepped && frame && !captureFailed_) {
+            // The next image is made on the capture thread while this one is in use.
+            ++stepsRequested_;
+            changed_.notify_all();
+        }
         captureFailed = captureFailed_;
         failure = captureFailure_;
     }

@@ -45,7 +45,8 @@ public:
     int Height() const { return height_; }
 
     // Main thread, once per frame: moves the newest image into the texture; true when one came.
-    // Stepped file sources decode exactly one image per call (the call waits for it).
+    // Stepped file sources give exactly one image per call, in order; the next one is decoded while
+    // the game uses this one, and the call waits only when it is not ready yet.
     bool Update();
 
     // The texture exists once the first image has been taken.

@@ -114,8 +114,7 @@ VideoReader::VideoReader(const std::string& url, const std::string& formatName, 
     av_dict_free(&dictionary);
     if (result < 0) s.Fail(ErrorText(result));
     try {
-        // One decoding thread: frame threading would hold images back and add latency.
-        s.stream.emplace(Ffmpeg::FormatHandle(format), AVMEDIA_TYPE_VIDEO, 1);
+        s.stream.emplace(Ffmpeg::FormatHandle(format), AVMEDIA_TYPE_VIDEO);
     } catch (const Ffmpeg::FfmpegError& error) {
         s.Fail(error.what());
     }

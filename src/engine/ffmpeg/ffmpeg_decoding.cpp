@@ -20,7 +20,7 @@ void QuietLogs() {
     std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
-DecodingStream::DecodingStream(FormatHandle format, AVMediaType kind, int threads) : format_(std::move(format)) {
+DecodingStream::DecodingStream(FormatHandle format, AVMediaType kind) : format_(std::move(format)) {
     if (!format_) throw FfmpegError("no input");
     int result = avformat_find_stream_info(format_.get(), nullptr);
     if (result < 0) Fail("cannot read stream information", result);
@@ -33,7 +33,7 @@ DecodingStream::DecodingStream(FormatHandle format, AVMediaType kind, int thread
     frame_.reset(av_frame_alloc());
     if (!codec_ || !packet_ || !frame_) throw FfmpegError("out of memory");
     result = avcodec_parameters_to_context(codec_.get(), Stream().codecpar);
-    codec_->thread_count = threads;
+    codec_->thread_count = 1;
     if (result >= 0) result = avcodec_open2(codec_.get(), decoder, nullptr);
     if (result < 0) Fail("cannot open the decoder", result);
 }

@@ -50,8 +50,9 @@ public:
     enum class Next { Frame, End };
 
     // Reads the stream information of an opened input, picks its best stream of `kind` and opens
-    // its decoder with `threads` decoding threads (0: FFmpeg's choice). Throws FfmpegError.
-    DecodingStream(FormatHandle format, AVMediaType kind, int threads = 0);
+    // its decoder on the calling thread alone (FFmpeg's own decoding threads would hold frames back
+    // and add threads nobody asked for). Throws FfmpegError.
+    DecodingStream(FormatHandle format, AVMediaType kind);
 
     // Decodes the next frame into Decoded(); End once the decoder has given its last one. A damaged
     // packet is skipped (it costs its frame, not the stream). Throws FfmpegError on a read or decoding

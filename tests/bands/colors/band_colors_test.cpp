@@ -164,6 +164,20 @@ TEST(BandColors, MalformedAssetsAreRejectedWithAReason) {
     }
 }
 
+TEST(BandColors, ChannelsOutOfRangeAreClampedWithAWarningNamingTheField) {
+    auto document = NumberedTables();
+    document["handColors"][1] = {1.5, -0.25, 0.5, 1.0};
+    document["handUIColorsHDR"][0] = {2.5, 40.0, 0.5, 1.0};
+    Engine::LogCapture log;
+    const auto table = BandColors::FromJson(document);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetColorFromCombinedIndex(1), glm::vec4(1.0f, 0.0f, 0.5f, 1.0f));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "BandColors.json: handColors[1][0] = 1.5 is out of range 0..1"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "handColors[1][1] = -0.25"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "handUIColorsHDR[0][1] = 40 is out of range 0..16"));
+    EXPECT_FALSE(log.Contains("handUIColorsHDR[0][0]")) << "HDR colours may pass 1";
+}
+
 TEST(BandColors, ShippedAssetLoads) {
     Engine::LogCapture log;
     const BandColors& table = BandColors::Instance();

@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_error.h"
+#include "engine/log.h"
 #include "test_audio_files.h"
 
 namespace Engine::Audio {
@@ -150,6 +151,27 @@ TEST(AudioDecoder, TruncatedFileDecodesWhatIsThereAndEnds) {
     const std::vector<float> samples = ReadAll(decoder, 4096);
     EXPECT_GT(samples.size(), 0U);
     EXPECT_LT(samples.size() / 2, static_cast<std::size_t>(SampleRate) * 5);
+}
+
+// An MP3 file states its length (its Info header); cut in half, what is there plays and the early end is reported with
+// how much was decoded (a player would otherwise just hear the song stop).
+TEST(AudioDecoder, AFileThatEndsBeforeItsHeaderSaysIsReported) {
+    const TemporaryFolder folder;
+    const auto file = folder / "short.mp3";
+    if (!Testing::EncodeTone(file, 440.0, 4.0, 48000, "-c:a libmp3lame")) GTEST_SKIP() << "ffmpeg not available";
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    LogCapture log;
+    AudioDecoder decoder(file);
+    const std::vector<float> samples = ReadAll(decoder, 4096);
+    EXPECT_LT(samples.size() / 2, static_cast<std::size_t>(SampleRate) * 3);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "short.mp3: the audio stops early: ")) << "and names the file";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, " s decoded (")) << "how much, of how long";
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, " bytes read)"));
+    std::vector<float> more(256);
+    EXPECT_EQ(decoder.Read(more), 0);
+    int warnings = 0;
+    for (const auto& line : log.Texts(LogLevel::Warning)) warnings += line.find("stops early") != std::string::npos;
+    EXPECT_EQ(warnings, 1) << "said once";
 }
 
 }  // namespace

@@ -223,5 +223,28 @@ TEST(GameplaySfxManagerSet, BadEntriesAreNamedAndTheRestPlays) {
     Engine::Audio::AudioSource::SetDefaultMixer(nullptr);
 }
 
+// The move sounds the game ships: every sound, swipe step and callout decodes.
+TEST(ShippedGameplaySounds, EverySoundDecodes) {
+    Engine::Audio::Mixer mixer;
+    Engine::Audio::AudioSource::SetDefaultMixer(&mixer);
+    {
+        Engine::World world;
+        Engine::LogCapture log;
+        auto& manager = Testing::MakeManager<GameplaySfxManager>(world, GameplaySfxManager::DefaultSoundSet);
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
+        EXPECT_TRUE(log.Texts(Engine::LogLevel::Warning).empty());
+        for (const auto* sound : {&manager.defaultSpawn, &manager.spawnClap, &manager.subspotHover, &manager.defaultComplete,
+                                  &manager.clapComplete, &manager.onMoveFailedSound})
+            EXPECT_NE(sound->source->Clip(), nullptr) << sound->source->NodeName();
+        for (const auto* callout : {&manager.switchSides, &manager.kinetraTimeStart, &manager.kinetraTimeEnd, &manager.bonus})
+            EXPECT_NE((*callout)->Clip(), nullptr) << (*callout)->NodeName();
+        ASSERT_EQ(manager.SwipeHoverSoundCount(), 7);
+        for (const auto& step : manager.swipeHoverSounds) EXPECT_NE(step->Clip(), nullptr) << step->NodeName();
+        EXPECT_DOUBLE_EQ(manager.debounceTime, 0.1);
+        EXPECT_GT(manager.defaultComplete.pitchRange.y, manager.defaultComplete.pitchRange.x);
+    }
+    Engine::Audio::AudioSource::SetDefaultMixer(nullptr);
+}
+
 }  // namespace
 }  // namespace Kinetra::SFX

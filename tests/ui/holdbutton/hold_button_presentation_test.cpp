@@ -5,6 +5,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/reflection.h"
+#include "engine/render/register.h"
+#include "engine/render/selectable.h"
 #include "engine/render/image.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "support/hands_free_fixture.h"
@@ -12,6 +14,7 @@
 #include "ui/holdbutton/outlined_pie_fill_circle.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
+#include "ui/ui_components.h"
 
 namespace Kinetra::UI::PointTracking {
 namespace {
@@ -174,6 +177,39 @@ TEST(GesturalButtonController, OnlyTheButtonThatStartedTheWheelSoundStopsIt) {
         first.PlayProgressWheelSoundEffect();
         scene.world->DestroyImmediate(first.GetNode());
         EXPECT_FALSE(GesturalButtonController::currentHoveredButton);
+    }
+    Engine::Audio::AudioSource::SetDefaultMixer(nullptr);
+}
+
+// The shipped hold-button template: a hand held on it fills the ring, and completing presses its
+// engine Button, so whatever a screen wires to the click runs for hands and mouse alike.
+TEST(HoldButtonTemplate, AHeldHandFillsTheRingAndPressesTheButton) {
+    Engine::RegisterRenderComponents();
+    UI::RegisterUIComponents();
+    Engine::Audio::Mixer mixer;
+    Engine::Audio::AudioSource::SetDefaultMixer(&mixer);
+    {
+        HandsFreeWorld scene;
+        const Engine::Node* original = scene.world->Template("HoldButton");
+        ASSERT_NE(original, nullptr);
+        Engine::Node& button = scene.world->Instantiate(*original, scene.canvas);
+        auto* rect = button.GetComponent<Engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0, 0};
+        rect->anchoredPosition = {600, 400};
+        int clicks = 0;
+        button.GetComponent<Engine::Button>()->onClick.AddListener([&] { ++clicks; });
+        auto* ring = button.GetComponentInChildren<OutlinedPieFillCircle>();
+        ASSERT_NE(ring, nullptr);
+        // The template ignores a hand already on it when it appears: the hand comes in afterwards.
+        Testing::TestMarker& hand = scene.AddMarker({1500, 900});
+        scene.Step();
+        hand.MoveTo({600, 400});
+        scene.StepFor(0.5);
+        EXPECT_NEAR(ring->FillAmount(), 0.5f, 0.05f);
+        scene.StepFor(0.6);
+        EXPECT_EQ(clicks, 1);
+        auto* confirm = SFX::UiSfxManager::Instance()->GetAudioSource(SFX::UiSoundType::ConfirmOk);
+        EXPECT_TRUE(confirm && confirm->IsPlaying());
     }
     Engine::Audio::AudioSource::SetDefaultMixer(nullptr);
 }
