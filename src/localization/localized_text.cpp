@@ -22,6 +22,10 @@ void LocalizedText::OnEnable() {
     if (shownLanguage_ != Engine::Locale::Current()) Refresh();
 }
 
+void LocalizedText::OnStart() {
+    if (shownLanguage_ != Engine::Locale::Current()) Refresh();
+}
+
 void LocalizedText::OnTeardown() { localeChanged_.Reset(); }
 
 void LocalizedText::SetKey(std::string newKey) {

@@ -45,6 +45,8 @@ public:
 protected:
     void OnCreate() override;
     void OnEnable() override;
+    // Code that adds the component sets its key after OnEnable: show it before the first frame.
+    void OnStart() override;
     void OnTeardown() override;
 
 private:

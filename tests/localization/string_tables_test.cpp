@@ -146,7 +146,9 @@ TEST(ShippedStringTables, EveryKeyIsTranslatedWithTheSamePlaceholdersAndEveryUse
             SCOPED_TRACE(language);
             const std::string text = StringTables::Get(key, language);
             EXPECT_FALSE(text.empty());
-            if (language != "en") EXPECT_NE(text, StringTables::Get(key, "en")) << "left in English";
+            if (language != "en") {
+                EXPECT_NE(text, StringTables::Get(key, "en")) << "left in English";
+            }
             EXPECT_EQ(StringTables::Placeholders(text), english);
         }
     }
