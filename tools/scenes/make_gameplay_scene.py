@@ -259,7 +259,7 @@ def main():
               node("Rain", [rect((0, 380), (10, 10)), {"type": "ParticleBurst", "fields": {
                   "count": 150, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 80,
                   "speedMax": 380, "gravity": [0, -320], "size": 11, "raycastTarget": False}}], node_id="rain", active=False),
-              node("Rounds", [rect((0, -250), (420, 50)), {"type": "ScoreCounterController", "fields": {
+              node("Rounds", [rect((0, 238), (420, 40)), {"type": "ScoreCounterController", "fields": {
                   "winnerDots": [ref("dot%d" % i, "Image") for i in range(7)]}}],
                    [node("Slot%d" % i, [rect((-180 + i * 60, 0), (40, 40))],
                          [node("Dot", [rect(size=(36, 36)), image((1, 1, 1, 0.25), "Circle")], node_id="dot%d" % i)])
