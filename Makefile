@@ -32,7 +32,7 @@ bench: build
 tsan:
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKINETRA_SANITIZE=thread -DKINETRA_BENCHMARKS=OFF >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) $(if $(FILTER),-R $(FILTER),)
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) $(if $(FILTER),-R '$(FILTER)',)
 
 asan:
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKINETRA_SANITIZE=address -DKINETRA_BENCHMARKS=OFF >/dev/null

@@ -32,6 +32,10 @@
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "gameplay/run/gameplay_manager.h"
+#include "gameplay/run/play_driver.h"
+#include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_view_controller.h"
 #include "testing/simulation/simulated_camera.h"
 
 namespace {
@@ -57,6 +61,7 @@ struct CheckedOptions {
     Kinetra::App::Options options;
     std::vector<Engine::ScreenshotRequest> screenshots;
     std::string songGuid;
+    std::optional<Kinetra::Gameplay::PlayRequest> play;
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -126,6 +131,25 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         if (!song) return usageError("--song: no shipped song '" + options.song + "'");
         checked.songGuid = song->guid;
     }
+    if (!options.play.empty()) {
+        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
+        if (!song) return usageError("--play: no shipped song '" + options.play + "'");
+        Kinetra::Gameplay::PlayRequest request;
+        request.song = song->guid;
+        try {
+            if (!options.mode.empty()) request.mode = Kinetra::Gameplay::ParsePlayMode(options.mode);
+            if (!options.difficulty.empty()) request.difficulty = Kinetra::Gameplay::ParsePlayDifficulty(options.difficulty);
+            if (!options.body.empty()) request.body = Kinetra::Gameplay::ParsePlayBody(options.body);
+            if (!options.autoComplete.empty()) Kinetra::Gameplay::ParseAutoComplete(options.autoComplete, request.autoComplete);
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
+        checked.songGuid = song->guid;
+        checked.play = request;
+        checked.options.scene = "Gameplay";
+    } else if (!options.mode.empty() || !options.difficulty.empty() || !options.body.empty() || !options.autoComplete.empty()) {
+        return usageError("--mode, --difficulty, --body and --auto-complete go with --play");
+    }
     return std::nullopt;
 }
 
@@ -142,6 +166,8 @@ struct Game {
     Engine::ScopedSubscription<const std::filesystem::path&, bool> shots;
     Engine::ScopedSubscription<Engine::Scene&> watchLoads;
     Engine::ScopedSubscription<> back;
+    Engine::ScopedSubscription<> resultsReady;
+    bool resultsShown = false;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -196,9 +222,18 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
+    Kinetra::Gameplay::PlayDriver::request = checked.play;
+    running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
-    // Escape (or Back) leaves a screen for the menu, and the menu for the desktop.
+    // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
+    // handles it itself (pause and resume).
     running.back = {Engine::Input::OnBack(), [&running] {
+                        if (running.currentScene == "Gameplay") {
+                            if (auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
+                                run && run->Enabled() && !run->gameplayEnding)
+                                run->TogglePause();
+                            return;
+                        }
                         if (running.currentScene == "Menu" || running.currentScene == "Startup") running.backToDesktop = true;
                         else running.world.LoadSceneAsync("Menu");
                     }};
@@ -209,7 +244,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
 }
 
 // Why a run ends; Running until it does.
-enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit };
+enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone };
 
 struct RunState {
     long frame = 0;
@@ -224,11 +259,14 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
     if (game.renderLoop->QuitRequested()) return RunEnd::WindowClosed;
     if (game.backToDesktop) return RunEnd::BackToDesktop;
     if (state.load && state.load->failed) return RunEnd::SceneFailed;
+    if (checked.play && !Kinetra::Gameplay::PlayDriver::failure.empty()) return RunEnd::PlayFailed;
     if (options.frames) return state.frame >= *options.frames ? RunEnd::FrameCount : RunEnd::Running;
     // A windowed run without a frame count plays until the player leaves.
     if (!options.headless) return RunEnd::Running;
     // What ends a headless run that was given no frame count: the demonstration of the start-up scene,
     // its screenshots, or a fixed length.
+    // A played song ends once the results show their next button and every screenshot is taken.
+    if (checked.play) return game.resultsShown && game.screenshotsLeft == 0 ? RunEnd::PlayDone : RunEnd::Running;
     if (checked.screenshots.empty() && options.scene == "Startup")
         return state.framesOnMenu >= DemoFramesOnMenu || state.frame >= DemoFrameLimit ? RunEnd::DemoDone : RunEnd::Running;
     if (!checked.screenshots.empty()) return game.screenshotsLeft == 0 ? RunEnd::ScreenshotsTaken : RunEnd::Running;
@@ -268,6 +306,23 @@ int Run(const CheckedOptions& checked, Game& game) {
         std::printf("Demo finished: start-up %s \"Menu\" in %ld frames (%.2f s of game time)\n",
                     reached ? "reached" : "did not reach", state.frame, game.world.Time().time);
         if (!reached) status = ExitFailure;
+        break;
+    }
+    case RunEnd::PlayFailed:
+        std::fprintf(stderr, "kinetra: --play: %s\n", Kinetra::Gameplay::PlayDriver::failure.c_str());
+        return ExitFailure;
+    case RunEnd::PlayDone: {
+        const auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
+        if (!run) return ExitFailure;
+        const auto line = [](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
+            std::printf("Player %d: %s (spots %d/%d, claps %d/%d, swipes %d/%d, poses %d/%d, bonus %d/%d)\n", player,
+                        Kinetra::Gameplay::PlayerScoreViewController::PercentText(s.TotalPercent()).c_str(), s.spotsHit,
+                        s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit + s.curvedSwipesHit,
+                        s.straightSwipesTotal + s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit, s.minigameTotal);
+        };
+        std::printf("Results after %ld frames (%.2f s of game time):\n", state.frame, game.world.Time().time);
+        line(1, run->p1ScoringData);
+        if (Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo) line(2, run->p2ScoringData);
         break;
     }
     case RunEnd::TimeLimit:

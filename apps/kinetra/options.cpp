@@ -42,6 +42,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
         else if (argument == "--song") options.song = value();
+        else if (argument == "--play") options.play = value();
+        else if (argument == "--mode") options.mode = value();
+        else if (argument == "--difficulty") options.difficulty = value();
+        else if (argument == "--body") options.body = value();
+        else if (argument == "--auto-complete") options.autoComplete = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
@@ -74,6 +79,12 @@ std::string UsageText() {
            "                     or sim:SCRIPT.json (simulated players, e.g. sim:sim/two-players.json)\n"
            "  --screenshot-at FRAME:PATH  save frame FRAME (the first is 1) as a PNG; may repeat\n"
            "  --song ID          the song to play or preselect: its folder name under assets/songs or its guid\n"
+           "  --play SONG        play SONG from the countdown to the results (folder name or guid; wins over --song);\n"
+           "                     headless without --frames, ends by itself once the results are shown\n"
+           "  --mode MODE        with --play: solo (default), versus or team\n"
+           "  --difficulty D     with --play: easy (default) or hard\n"
+           "  --body B           with --play: full (default) or arms\n"
+           "  --auto-complete P  with --play: moves of player 1, 2 or 1,2 complete themselves\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"

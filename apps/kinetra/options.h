@@ -15,6 +15,11 @@ struct Options {
     std::string language;          // display language code; empty: from the environment
     std::string camera = "auto";   // camera source: auto, a device path, file:PATH, image:PATH, none
     std::string song;              // song to preselect, by its folder name or guid
+    std::string play;              // song to play from the countdown to the results (wins over song)
+    std::string mode;              // with play: solo, versus, team (any case); empty: solo
+    std::string difficulty;        // with play: easy, hard; empty: easy
+    std::string body;              // with play: full, arms; empty: full
+    std::string autoComplete;      // with play: 1, 2 or 1,2
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
     bool help = false;

@@ -26,6 +26,7 @@
 #include "gameplay/song_preview.h"
 #include "testing/debugview/debug_view_components.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
+#include "tracking/webcam/webcam_texture_manager.h"
 #include "testing/simulation/simulated_camera.h"
 #include "ui/ui_components.h"
 
@@ -74,6 +75,8 @@ constexpr int WarmUpFrames = 240;
 struct RunningGame {
     RunningGame(const std::string& scene, const std::string& camera) {
         Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
+        // The cameras are process-wide and outlive a world: each run starts from none.
+        Kinetra::WebcamManagement::WebcamTextureManager::Reset();
         Kinetra::Testing::Simulation::RegisterSimulatedCamera();
         Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(camera));
         Engine::CameraSettings::SetPacing(Engine::CameraPacing::Stepped);
@@ -88,6 +91,13 @@ struct RunningGame {
         load = world.LoadSceneAsync(scene);
         for (int frame = 0; frame < WarmUpFrames; ++frame) world.Step(FrameSeconds);
     }
+
+    ~RunningGame() {
+        loop.reset();
+        Kinetra::WebcamManagement::WebcamTextureManager::Reset();
+    }
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
 
     Engine::World world;
     std::optional<Engine::Audio::AudioSystem> audio;
@@ -127,9 +137,6 @@ BENCHMARK(BM_MenuFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 void BM_TrackingViewFrame(benchmark::State& state) { SteadyFrames(state, "TrackingView", Players::Simulated); }
 BENCHMARK(BM_TrackingViewFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// Last: a second world with simulated players in one process gets no skeletons (process-wide
-// tracking state outlives the first world; not looked into yet), and the check above says so rather
-// than report a hollow zero.
 void BM_MenuFrameWithSimulatedPlayers(benchmark::State& state) { SteadyFrames(state, "Menu", Players::Simulated); }
 BENCHMARK(BM_MenuFrameWithSimulatedPlayers)->Iterations(300)->Unit(benchmark::kMillisecond);
 

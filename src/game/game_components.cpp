@@ -12,6 +12,7 @@
 #include "toolkit/transformation/relative_placement.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
+#include "gameplay/run/run_components.h"
 #include "ui/ui_components.h"
 
 namespace Kinetra::Core {
@@ -29,6 +30,7 @@ void RegisterGameComponents() {
     BodyTracking::RegisterPoseComponents();
     SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
+    Gameplay::RegisterRunComponents();
 }
 
 }  // namespace Kinetra::Core

@@ -14,10 +14,13 @@
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/grid/move_grid_controller.h"
-#include "gameplay/moves/gameplay_manager.h"
+#include "gameplay/moves/player_events.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
 #include "gameplay/moves/swipe.h"
+#include "gameplay/moves/clap.h"
+#include "gameplay/moves/pose.h"
+#include "gameplay/display/subspot_controller.h"
 #include "gameplay/display/chevron_orientation_controller.h"
 
 namespace Kinetra::Gameplay {
@@ -192,9 +195,11 @@ void RegisterGameplayComponents() {
     Engine::ComponentRegistry::Instance().Register<GridManager>("GridManager");
     Engine::ComponentRegistry::Instance().Register<MoveGridController>("MoveGridController");
     Engine::ComponentRegistry::Instance().Register<MoveManager>("MoveManager");
-    Engine::ComponentRegistry::Instance().Register<GameplayManager>("GameplayManager");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Touch>("Touch");
     Engine::ComponentRegistry::Instance().Register<MoveTypes::Swipe>("Swipe");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Clap>("Clap");
+    Engine::ComponentRegistry::Instance().Register<MoveTypes::Pose>("Pose");
+    Engine::ComponentRegistry::Instance().Register<Display::SubspotController>("SubspotController");
     Engine::ComponentRegistry::Instance().Register<Display::ChevronOrientationController>("ChevronOrientationController");
 }
 

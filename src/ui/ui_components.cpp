@@ -14,11 +14,17 @@
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
+#include "ui/widgets/circular_fill_controller.h"
+#include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/star_animator.h"
 
 namespace Kinetra::UI {
 
 void RegisterUIComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
+    registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");
+    registry.Register<General::PlayerIconController>("PlayerIconController");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,13 @@
 #include "engine/reflection.h"
 #include "engine/render/selectable.h"
 #include "engine/display_sleep.h"
+#include "engine/paths.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/png_writer.h"
 #include "engine/world.h"
+#include "services/analytics/analytics.h"
+#include "storage/highscores/high_score_manager.h"
+#include "storage/profiles/profile_manager.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/startup_ui_controller.h"
 
@@ -84,11 +92,29 @@ TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) 
     std::vector<Engine::SleepTimeout> sets;
     Engine::ScopedSubscription watch(Engine::DisplaySleep::OnSleepTimeoutSet,
                                      [&](Engine::SleepTimeout timeout) { sets.push_back(timeout); });
+    // A profile and a table with its result: the profiles must load first, or the entry is dropped.
+    const auto data = Engine::Paths::PersistentDataPath();
+    const std::string player = "5a1c3e9b-77d2-4b0e-8f21-6d4c2b1a0e93";
+    const std::string song = "707c5778-bda3-57d9-a68b-22747b9c2ff9";
+    std::filesystem::create_directories(data / "Profiles" / player);
+    std::filesystem::create_directories(data / "Highscores");
+    std::ofstream(data / "Profiles" / player / "Profile.txt") << R"({"id":")" << player << R"(","initials":"AB"})";
+    const Engine::PixelImage icon(2, 2, Engine::Color::White());
+    std::string error;
+    std::ofstream(data / "Profiles" / player / "Icon.png", std::ios::binary) << *Engine::EncodePng(2, 2, icon.rgba.data(), error);
+    std::ofstream(data / "Highscores" / (song + ".json"))
+        << R"({"songID":")" << song << R"(","easyScores":[{"playerID":")" << player << R"(","playerScore":80.0}]})";
+
     CoreSystems::PlaceInPersistentScene(world, CoreSystems::TrackingRig::LeftOut);
     EXPECT_TRUE(CoreSystems::HasInitialized());
     world.LoadSceneAsync("Startup");
     StepFrames(1);
     ASSERT_EQ(ActiveSceneName(), "Startup");
+    EXPECT_TRUE(Profiles::ProfileManager::HasProfile(player));
+    const auto table = HighScores::HighScoreManager::GetHighScoreTable(song);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->easyScores.size(), 1u) << "the high scores loaded after the profiles";
+    EXPECT_TRUE(Kinetra::Analytics::Analytics::IsSessionRunning()) << "the analytics session started before the first frame";
     EXPECT_EQ(Engine::DisplaySleep::GetSleepTimeout(), Engine::SleepTimeout::NeverSleep);
     // The timeout routine lets the system setting apply for an instant only, once per 5 scaled seconds.
     const auto rounds = [&] { return std::count(sets.begin(), sets.end(), Engine::SleepTimeout::SystemSetting); };

@@ -61,3 +61,15 @@ string(FIND "${err}" "broken-list/songs.json:1:" found)
 if(NOT status EQUAL 2 OR found EQUAL -1)
   message(FATAL_ERROR "kinetra-chart lint broken-list: status ${status}, stderr:\n${err}")
 endif()
+# Numbers the game would only warn about are problems for the author.
+file(COPY "${WORK}/short-life/" DESTINATION "${WORK}/odd-numbers")
+file(WRITE "${WORK}/odd-numbers/song.json"
+  [[{"displayName": "Odd", "guid": "0b6f5a1e-3c2d-4e8f-9a7b-112233445566", "songChoreography": "c.json",
+     "canBePlayedFullBody": false, "supportsHandsOnly": false, "tempo": -5, "previewStartSeconds": -2}]])
+expect_status(1 lint "${WORK}/odd-numbers")
+foreach(expected "odd-numbers: pack: " "\"tempo\" -5 is out of range" "\"previewStartSeconds\" -2 is before the start")
+  string(FIND "${last_output}" "${expected}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "kinetra-chart lint odd-numbers: no line with '${expected}' in\n${last_output}")
+  endif()
+endforeach()

@@ -65,8 +65,14 @@ void Image::Draw(DrawContext& context) {
     Rect rect = rectTransform->GetRect();
     Color tint = EffectiveColor();
     const auto shared = GetMaterial();
-    if (shared && shared->HasColor("_Color_A") && shared->HasColor("_Color_B"))
+    drawFrom_ = gradientFrom;
+    drawTo_ = gradientTo;
+    if (shared && shared->effect == "LinearGradient") {
+        drawFrom_ = drawFrom_ * shared->GetColor("_Color_A");
+        drawTo_ = drawTo_ * shared->GetColor("_Color_B");
+    } else if (shared && shared->HasColor("_Color_A") && shared->HasColor("_Color_B")) {
         tint = tint * Lerp(shared->GetColor("_Color_A"), shared->GetColor("_Color_B"), shared->GetFloat("_Blend"));
+    }
     const float wave = shared ? 0.5f + 0.5f * static_cast<float>(std::sin(2 * pi * shared->GetFloat("_Speed", 1) *
                                                                           (context.time - shared->GetFloat("_StartTime"))))
                               : 0.0f;
@@ -104,9 +110,9 @@ Color Image::GradientAt(Rect rect, glm::vec2 point) const {
     const glm::vec2 direction(std::cos(angle), std::sin(angle));
     // The rectangle's extent along the direction: its corners project to -reach..reach about the centre.
     const float reach = 0.5f * (std::abs(direction.x) * rect.width + std::abs(direction.y) * rect.height);
-    if (reach <= 0) return gradientFrom;
+    if (reach <= 0) return drawFrom_;
     const float along = glm::dot(point - rect.Center(), direction);
-    return Lerp(gradientFrom, gradientTo, std::clamp(0.5f + along / (2 * reach), 0.0f, 1.0f));
+    return Lerp(drawFrom_, drawTo_, std::clamp(0.5f + along / (2 * reach), 0.0f, 1.0f));
 }
 
 void Image::ShadeMesh(Rect rect, std::size_t first) {

@@ -2,7 +2,8 @@
 // drawn simple, nine-sliced or filled (horizontal, vertical, radial for progress rings).
 // Material effects it understands: "Pulse" (size breathes with _Amplitude, _Speed since _StartTime)
 // and "GlowRing" (a soft halo of _Color_B around the shape, _GlowSize of its size); "_Color_A" and
-// "_Color_B" blended by "_Blend" tint it. A linear two-colour gradient (gradientFrom to gradientTo
+// "_Color_B" blended by "_Blend" tint it, or with the effect "LinearGradient" shade it from _Color_A to
+// _Color_B along gradientAngle. A linear two-colour gradient (gradientFrom to gradientTo
 // across the rectangle, along gradientAngle) multiplies whatever it draws, fills and rings included.
 #pragma once
 
@@ -60,7 +61,7 @@ public:
     Color gradientTo = Color::White();
     float gradientAngle = 0;
 
-    bool HasGradient() const { return gradientFrom != gradientTo || gradientFrom != Color::White(); }
+    bool HasGradient() const { return drawFrom_ != drawTo_ || drawFrom_ != Color::White(); }
     // The gradient's colour at a point of the node's space inside `rect`.
     Color GradientAt(Rect rect, glm::vec2 point) const;
 
@@ -98,6 +99,9 @@ private:
     void AppendRadialFill(Rect localRect, Rect uvRect, Color tint);
     void AppendSliced(Rect localRect, glm::vec4 localBorder, glm::vec4 uvBorder, Rect uvRect, Color tint);
 
+    // The gradient of the draw under way: the fields times the material's gradient, if any.
+    Color drawFrom_ = Color::White();
+    Color drawTo_ = Color::White();
     std::shared_ptr<Texture> spriteTexture_;
     std::string loadedSprite_;
     bool warnedSize_ = false;

@@ -87,8 +87,14 @@ void Input::ProcessSdlEvent(const SDL_Event& event) {
         break;
     case SDL_KEYUP: InjectKey(event.key.keysym.sym, false); break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             if (Display* display = Display::Current()) display->RefreshSize();
+        }
+        // The window's focus and minimising are the application's focus and pause.
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnApplicationFocus().Raise(false);
+        else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) OnApplicationFocus().Raise(true);
+        else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) OnApplicationPause().Raise(true);
+        else if (event.window.event == SDL_WINDOWEVENT_RESTORED) OnApplicationPause().Raise(false);
         break;
     default: break;
     }
@@ -110,6 +116,16 @@ void Input::Reset() {
     held_.clear();
     mouseHeld_ = false;
     quitRequested_ = false;
+}
+
+Event<bool>& Input::OnApplicationFocus() {
+    static Event<bool> focus;
+    return focus;
+}
+
+Event<bool>& Input::OnApplicationPause() {
+    static Event<bool> paused;
+    return paused;
 }
 
 Event<>& Input::OnBack() {

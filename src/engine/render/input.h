@@ -56,6 +56,9 @@ public:
 
     // Raised when back is pressed, after the frame's events were read.
     static Event<>& OnBack();
+    // The window lost (false) or got (true) the keyboard focus; was minimised (true) or restored.
+    static Event<bool>& OnApplicationFocus();
+    static Event<bool>& OnApplicationPause();
 
 private:
     static inline std::vector<PointerInput> pointerEvents_;

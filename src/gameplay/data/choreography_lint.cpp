@@ -12,6 +12,7 @@
 #include "engine/audio/audio_error.h"
 #include "engine/errors.h"
 #include "engine/json_reader.h"
+#include "engine/log.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/data/track_names.h"
 
@@ -445,11 +446,17 @@ SongLintReport LintSongFolder(const std::filesystem::path& folder) {
     SongLintReport report;
     report.song = folder.filename().empty() ? folder.parent_path().filename().string() : folder.filename().string();
     std::shared_ptr<const SongData> song;
-    try {
-        song = SongData::LoadPack(folder);
-    } catch (const std::exception& error) {
-        report.problems.push_back({ChoreographyRule::Pack, "", -1, -1, error.what()});
-        return report;
+    {
+        // What the game would only warn about (a number out of range, say) is a problem for the author.
+        Engine::LogCapture loading;
+        try {
+            song = SongData::LoadPack(folder);
+        } catch (const std::exception& error) {
+            report.problems.push_back({ChoreographyRule::Pack, "", -1, -1, error.what()});
+            return report;
+        }
+        for (const auto& warning : loading.Texts(Engine::LogLevel::Warning))
+            report.problems.push_back({ChoreographyRule::Pack, "", -1, -1, warning});
     }
     const auto& choreography = *song->songChoreography;
     report.sampleRate = choreography.SampleRate();
@@ -463,6 +470,10 @@ SongLintReport LintSongFolder(const std::filesystem::path& folder) {
         if (!options.musicSeconds)
             report.problems.push_back({ChoreographyRule::Music, "", -1, -1,
                                        "the audio '" + choreography.AudioFile().string() + "' does not decode"});
+        else if (song->previewStartSeconds >= *options.musicSeconds)
+            report.problems.push_back({ChoreographyRule::Pack, "", -1, -1,
+                                       "\"previewStartSeconds\" " + NumberText(song->previewStartSeconds) + " is past the music's end (" +
+                                           NumberText(*options.musicSeconds) + " s)"});
     }
     auto problems = LintChoreography(choreography, options);
     report.problems.insert(report.problems.end(), std::make_move_iterator(problems.begin()), std::make_move_iterator(problems.end()));

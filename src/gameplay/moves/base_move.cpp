@@ -10,7 +10,7 @@
 #include "engine/world.h"
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
-#include "gameplay/moves/gameplay_manager.h"
+#include "gameplay/moves/player_events.h"
 #include "gameplay/moves/move_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
@@ -135,7 +135,7 @@ bool BaseMove<void>::IsValidPoint(Marker& point) {
 void BaseMove<void>::OnMoveCompleted() {
     if (moveState != MoveState::ALIVE || cleared_) return;
     SetMoveState(MoveState::COMPLETED);
-    GameplayManager::playerScored.Raise(targetPlayerIndex, *this);
+    MoveResults::playerScored.Raise(targetPlayerIndex, *this);
     onMoveCompleted.Raise(moveRef);
     StartRoutine(DestroyAfterEndOfFrame());
 }
@@ -177,8 +177,10 @@ void BaseMove<void>::OnTeardown() {
     if (!inTutorial) RemoveFromActiveList();
     if (cleared_ || moveState != MoveState::FAILED) return;
     const auto state = GameManager::CurrentGameState();
-    if (state == GameManager::GameState::Play || state == GameManager::GameState::Finished) {
-        GameplayManager::playerMissed.Raise(targetPlayerIndex, *this);
+    // A move failing just before a pause is removed while paused: its miss still counts.
+    if (state == GameManager::GameState::Play || state == GameManager::GameState::Paused ||
+        state == GameManager::GameState::Finished) {
+        MoveResults::playerMissed.Raise(targetPlayerIndex, *this);
         return;
     }
     Engine::Log::Error("Error: request to destroy move while in ", Core::ToString(state));

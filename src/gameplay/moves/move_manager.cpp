@@ -93,8 +93,8 @@ void MoveManager::Initialize() {
         RegisterMoveTrack(0, p1Difficulty);
         if (!IsSolo()) RegisterMoveTrack(1, p2Difficulty);
     }
-    GameplayManager* run = gameplayManager.Get();
-    if (!run) run = GetWorld().FindFirst<GameplayManager>(Engine::IncludeInactive::Yes);
+    Engine::Component* run = gameplayManager.Get();
+    if (!run) run = dynamic_cast<Engine::Component*>(GetWorld().FindFirst<GameplayRun>(Engine::IncludeInactive::Yes));
     if (run) {
         run->GetNode().SetActive(true);
         run->SetEnabled(true);

@@ -32,7 +32,7 @@
 #include "gameplay/data/move_data.h"
 #include "core/game_configuration.h"
 #include "gameplay/moves/base_move.h"
-#include "gameplay/moves/gameplay_manager.h"
+#include "gameplay/moves/player_events.h"
 #include "toolkit/memory/scene_singleton.h"
 
 namespace Engine::Audio {
@@ -52,7 +52,7 @@ public:
     std::string clapTemplate;
     std::string swipeTemplate;
     std::string poseTemplate;
-    Engine::Live<GameplayManager> gameplayManager;
+    Engine::Live<Engine::Component> gameplayManager;  // a GameplayRun
     const Engine::Audio::EventTrack* p1EventTrack = nullptr;
     const Engine::Audio::EventTrack* p2EventTrack = nullptr;
     MoveQueue playerOneQueuedMoves;

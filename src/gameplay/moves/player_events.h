@@ -1,5 +1,6 @@
 // The two process-wide results of moves: a player scored a move, a player missed one. Raised by the
-// moves themselves (completion, and removal after a failure); scoring listens.
+// moves themselves (completion, and removal after a failure); the gameplay run's scoring listens
+// (`GameplayManager::playerScored` / `playerMissed` name the same two events).
 #pragma once
 
 #include "engine/event.h"
@@ -10,5 +11,17 @@ namespace Kinetra::Gameplay {
 // (player index, move)
 class PlayerScoredEvent : public Engine::Event<int, BaseMove<>&> {};
 class PlayerMissedEvent : public Engine::Event<int, BaseMove<>&> {};
+
+struct MoveResults {
+    static inline PlayerScoredEvent playerScored;
+    static inline PlayerMissedEvent playerMissed;
+};
+
+// What the move manager enables when a run starts: the scene's gameplay run, which lives a layer
+// above the moves (it plays sounds, shows results and submits scores).
+class GameplayRun {
+public:
+    virtual ~GameplayRun() = default;
+};
 
 }  // namespace Kinetra::Gameplay

@@ -80,8 +80,8 @@ void MovesPreview::OnStart() {
         return;
     }
     Gameplay::GameplayConfiguration::currentSongID = song->folder.filename().string();
-    scoredToken_ = Gameplay::GameplayManager::playerScored.Subscribe([this](int p, Gameplay::BaseMove<>& move) { Report("scored", p, move); });
-    missedToken_ = Gameplay::GameplayManager::playerMissed.Subscribe([this](int p, Gameplay::BaseMove<>& move) { Report("missed", p, move); });
+    scoredToken_ = Gameplay::MoveResults::playerScored.Subscribe([this](int p, Gameplay::BaseMove<>& move) { Report("scored", p, move); });
+    missedToken_ = Gameplay::MoveResults::playerMissed.Subscribe([this](int p, Gameplay::BaseMove<>& move) { Report("missed", p, move); });
     listening_ = true;
     Gameplay::MoveManager::SetPlayer1Difficulty(ParseDifficulty(p1Difficulty, "p1Difficulty"));
     Gameplay::MoveManager::SetPlayer2Difficulty(ParseDifficulty(p2Difficulty, "p2Difficulty"));
@@ -116,8 +116,8 @@ void MovesPreview::ShowStatus() {
 
 void MovesPreview::OnTeardown() {
     if (listening_) {
-        Gameplay::GameplayManager::playerScored.Unsubscribe(scoredToken_);
-        Gameplay::GameplayManager::playerMissed.Unsubscribe(missedToken_);
+        Gameplay::MoveResults::playerScored.Unsubscribe(scoredToken_);
+        Gameplay::MoveResults::playerMissed.Unsubscribe(missedToken_);
         listening_ = false;
     }
     if (playing_)

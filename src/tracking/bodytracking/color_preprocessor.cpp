@@ -63,7 +63,8 @@ void ColorPreprocessor::CancelReadbacks(const void* owner) {
 
 void ColorPreprocessor::PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture,
                                               std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer,
-                                              Callback callback, std::uint64_t tag, const void* owner) {
+                                              Callback callback, std::uint64_t tag, const void* owner,
+                                              Filtering filtering) {
     ColorReadbackRequest request;
     request.tag = tag;
     request.source = std::move(inputTexture);
@@ -78,7 +79,7 @@ void ColorPreprocessor::PreprocessColorsAsync(Engine::SharedCameraFrame inputTex
         request.width = request.source->width;
         request.height = request.source->height;
         request.pixels->resize(request.source->pixels.size());
-        PreprocessColors(*request.source, *request.pixels, colorFilter);
+        if (filtering == Filtering::Here) PreprocessColors(*request.source, *request.pixels, colorFilter);
     }
     request.hasError = !request.error.empty();
     if (!Engine::World::HasCurrent()) {

@@ -61,9 +61,14 @@ public:
     // runs at once, with an error. Once warmed up this allocates nothing, provided the callback fits
     // inside std::function (a captured pointer does). A caller that may go away before delivery
     // passes itself as `owner` and calls CancelReadbacks when it goes.
+    // With Filtering::ByCaller the frame is only checked, the buffer sized and the delivery queued:
+    // the caller filters into the buffer itself (on a thread of its own) and makes sure it is done
+    // before its callback reads the pixels.
+    enum class Filtering { Here, ByCaller };
     static void PreprocessColorsAsync(Engine::SharedCameraFrame inputTexture,
                                       std::shared_ptr<std::vector<std::uint8_t>> pixelBuffer, Callback callback,
-                                      std::uint64_t tag = 0, const void* owner = nullptr);
+                                      std::uint64_t tag = 0, const void* owner = nullptr,
+                                      Filtering filtering = Filtering::Here);
     // Drops the read-backs `owner` requested that were not delivered yet.
     static void CancelReadbacks(const void* owner);
 

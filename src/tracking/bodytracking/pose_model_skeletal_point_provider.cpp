@@ -37,6 +37,7 @@ PoseModelSkeletalPointProvider::~PoseModelSkeletalPointProvider() {
     Colors::ColorPreprocessor::CancelReadbacks(this);
     if (loadingThread.joinable()) loadingThread.join();
     StopWorker();
+    StopFilterWorker();
 }
 
 void PoseModelSkeletalPointProvider::OnCreate() {
@@ -78,6 +79,7 @@ void PoseModelSkeletalPointProvider::OnModelLoaded(std::shared_ptr<IPoseEstimato
     predictor = std::move(loaded);
     input = MakeFeature(*predictor);
     predictionThread = std::thread([this] { PredictionWorker(); });
+    filterThread = std::thread([this] { FilterWorker(); });
     // A prediction that finished after the routine ran is drawn in this frame, not the next.
     lateHook = GetWorld().AddHook(Engine::FramePhase::Late, [this] {
         if (IsTracking()) PublishFinishedPoints();
@@ -97,6 +99,7 @@ void PoseModelSkeletalPointProvider::OnTeardown() {
     if (lateHook) GetWorld().RemoveHook(Engine::FramePhase::Late, lateHook);
     lateHook = 0;
     StopWorker();
+    StopFilterWorker();
     isTracking = false;
     // Cancels a read-back in flight: its completion finds a newer generation and drops it; the
     // buffer it writes is shared with the request, so releasing ours here is safe.
@@ -209,14 +212,63 @@ void PoseModelSkeletalPointProvider::RequestReadback() {
     if (!pixelData) pixelData = std::make_shared<std::vector<std::uint8_t>>();
     isAwaitingReadback = true;
     const std::uint64_t generation = ++readbackGeneration;
+    // Nothing filters into the buffer any more (the last delivery waited for it), but a cancelled
+    // read-back's filter may still run.
+    WaitForFilter();
+    const bool filterHere = !filterThread.joinable() || !HasWellFormedPixels(*lastTexture);
     // The handler holds only this pointer (teardown cancels what is queued) and the generation travels
     // with the request, so the handler fits inside std::function: read-backs allocate nothing.
+    using Filtering = Colors::ColorPreprocessor::Filtering;
     Colors::ColorPreprocessor::PreprocessColorsAsync(
         lastTexture, pixelData,
         [this](const Colors::ColorReadbackRequest& req) {
-            if (readbackGeneration == req.tag) OnAsyncReadbackCompleted(req);
+            if (readbackGeneration != req.tag) return;
+            WaitForFilter();
+            OnAsyncReadbackCompleted(req);
         },
-        generation, this);
+        generation, this, filterHere ? Filtering::Here : Filtering::ByCaller);
+    if (filterHere) return;
+    {
+        const std::lock_guard lock(filterMutex);
+        filterFrame = lastTexture;
+        filterTarget = pixelData;
+        filterKind = Colors::ColorPreprocessor::colorFilter;
+    }
+    filterSignal.notify_all();
+}
+
+void PoseModelSkeletalPointProvider::FilterWorker() {
+    std::unique_lock lock(filterMutex);
+    while (true) {
+        filterSignal.wait(lock, [this] { return filterFrame || stopFilter; });
+        if (!filterFrame) return;
+        const Engine::SharedCameraFrame frame = filterFrame;
+        const std::shared_ptr<std::vector<std::uint8_t>> target = filterTarget;
+        const Colors::ColorPreprocessor::Filter kind = filterKind;
+        lock.unlock();
+        // The buffer was sized to the frame on the main thread; nobody reads it until this is done.
+        Colors::ColorPreprocessor::PreprocessColors(*frame, *target, kind);
+        lock.lock();
+        filterFrame.reset();
+        filterTarget.reset();
+        filterSignal.notify_all();
+    }
+}
+
+void PoseModelSkeletalPointProvider::WaitForFilter() {
+    std::unique_lock lock(filterMutex);
+    filterSignal.wait(lock, [this] { return !filterFrame; });
+}
+
+void PoseModelSkeletalPointProvider::StopFilterWorker() {
+    {
+        const std::lock_guard lock(filterMutex);
+        stopFilter = true;
+    }
+    filterSignal.notify_all();
+    // A filter already running finishes first; a waiting one still runs (the loop takes it before
+    // it looks at the stop flag), so its buffer is complete either way.
+    if (filterThread.joinable()) filterThread.join();
 }
 
 void PoseModelSkeletalPointProvider::OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req) {

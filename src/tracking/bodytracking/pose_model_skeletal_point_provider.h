@@ -7,6 +7,7 @@
 // Threads: the main thread runs the tracking routine, the read-back completion and all publishing.
 // One persistent worker builds the model input from the immutable camera frame and runs the
 // prediction, at most one at a time; frames that arrive while it is busy are skipped, never queued.
+// A second one runs the colour filter of each read-back; its delivery on the next frame waits for it.
 // The worker hands its result over under pointsLock; events are raised only after the lock is
 // released, so handlers may call back into the provider.
 //
@@ -114,6 +115,10 @@ private:
     void OnAsyncReadbackCompleted(const Colors::ColorReadbackRequest& req);
     void OnModelLoaded(std::shared_ptr<IPoseEstimator> loaded);
     void PredictionWorker();
+    // The colour filter of each read-back runs here, off the main thread; delivery waits for it.
+    void FilterWorker();
+    void WaitForFilter();
+    void StopFilterWorker();
     void PredictionThreadTask(const Engine::CameraFrame& frame, float smoothingStrength);
     void StopWorker();
 
@@ -147,6 +152,14 @@ private:
     bool stopWorker = false;
     float jobSmoothing = 0.0f;
     std::atomic<bool> predictionRunning{false};
+
+    std::thread filterThread;
+    std::mutex filterMutex;
+    std::condition_variable filterSignal;
+    Engine::SharedCameraFrame filterFrame;  // set: a filter job is waiting or running
+    std::shared_ptr<std::vector<std::uint8_t>> filterTarget;
+    Colors::ColorPreprocessor::Filter filterKind = Colors::ColorPreprocessor::Filter::WhiteBalance;
+    bool stopFilter = false;
 
     bool isTracking = false;
     bool isAwaitingStart = false;

@@ -26,6 +26,8 @@ void UITrackedPointHoldInteractable::OnValidPointEnter(TrackedPointMarker& point
     if (currentPoint) return;
     UITrackedPointInteractable::OnValidPointEnter(point);
     currentPoint = &point;
+    // A holder that vanished (destroyed, not exited) leaves its time behind: the new hold starts at 0.
+    currentTime = 0;
     isComplete = false;
     isHeld = true;
     OnHoldStarted.Invoke();

@@ -285,10 +285,16 @@ TEST_F(UiFixture, GradientsRunFromTheirFirstColourToTheirSecond) {
     EXPECT_TRUE(ColorNear(PixelAt(frame, 12, 90), red, 0.05f)) << "the line's first point";
     EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 90), blue, 0.05f)) << "the line's last point";
     EXPECT_TRUE(ColorNear(PixelAt(frame, 100, 90), {0.5f, 0, 0.5f, 1}, 0.05f)) << "by length along the line";
+    bar.gradientFrom = bar.gradientTo = Color::White();
+    bar.MaterialInstance().effect = "LinearGradient";
+    bar.MaterialInstance().SetColor("_Color_A", blue);
+    bar.MaterialInstance().SetColor("_Color_B", red);
     line.startColor = line.endColor = Color::White();
     line.color = red;
     frame = Frame();
     EXPECT_TRUE(ColorNear(PixelAt(frame, 188, 90), red, 0.05f)) << "no gradient: the line's colour";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 22, 70), blue, 0.05f)) << "the material's gradient: _Color_A first";
+    EXPECT_TRUE(ColorNear(PixelAt(frame, 178, 70), red, 0.05f));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "engine/render/register.h"
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
-#include "gameplay/moves/gameplay_manager.h"
+#include "gameplay/moves/player_events.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/moves/touch.h"
 #include "gameplay/song_preview.h"
@@ -48,12 +48,12 @@ protected:
         // Player 1 wears Red, Yellow, Purple, DarkGreen; player 2 DarkBlue, LightGreen, LightBlue, Pink.
         Core::Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 5, 6};
         Core::Player::PlayerManager::players[1]->calibratedColorIndexes = {3, 2, 7, 4};
-        scored_ = GameplayManager::playerScored.Subscribe([this](int player, BaseMove<>& move) { scored.push_back({player, &move}); });
-        missed_ = GameplayManager::playerMissed.Subscribe([this](int player, BaseMove<>& move) { missed.push_back({player, &move}); });
+        scored_ = MoveResults::playerScored.Subscribe([this](int player, BaseMove<>& move) { scored.push_back({player, &move}); });
+        missed_ = MoveResults::playerMissed.Subscribe([this](int player, BaseMove<>& move) { missed.push_back({player, &move}); });
     }
     void TearDown() override {
-        GameplayManager::playerScored.Unsubscribe(scored_);
-        GameplayManager::playerMissed.Unsubscribe(missed_);
+        MoveResults::playerScored.Unsubscribe(scored_);
+        MoveResults::playerMissed.Unsubscribe(missed_);
         scene.reset();
         Core::Player::PlayerManager::players.clear();
         GameManager::SetGameState(GameManager::GameState::Idle);

@@ -51,6 +51,9 @@ protected:
         player.Load(std::make_shared<const Choreography>(std::move(tracks), 48000, std::filesystem::path()));
     }
 
+    // Stands in for the scene's gameplay run, which the move manager enables.
+    struct FakeRun : Engine::Component, GameplayRun {};
+
     MoveManager& MakeManager(GameDifficulty p1 = GameDifficulty::Easy, GameDifficulty p2 = GameDifficulty::Easy) {
         Engine::Node& node = scene->world->CreateNode("Moves");
         manager = &node.AddComponent<MoveManager>();
@@ -58,7 +61,7 @@ protected:
         manager->p2Difficulty = p2;
         manager->UsePlayer(player);
         Engine::Node& runNode = scene->world->CreateNode("Run");
-        run = &runNode.AddComponent<GameplayManager>();
+        run = &runNode.AddComponent<FakeRun>();
         run->SetEnabled(false);
         scene->Step(Frame);
         return *manager;
@@ -81,7 +84,7 @@ protected:
     Engine::Audio::Mixer mixer;
     Engine::Audio::MusicEventPlayer player{mixer};
     MoveManager* manager = nullptr;
-    GameplayManager* run = nullptr;
+    FakeRun* run = nullptr;
 };
 
 TEST(MoveManagerLeadIn, ProgressRunsOverTheSpanAndIsOneFromItsEndOn) {
@@ -348,9 +351,9 @@ protected:
         const auto count = [&](BaseMove<>& move, int Seen::*counter) {
             if (const auto found = eventOfMove.find(&move); found != eventOfMove.end()) ++(seen[found->second].*counter);
         };
-        Engine::ScopedSubscription<int, BaseMove<>&> scores(GameplayManager::playerScored,
+        Engine::ScopedSubscription<int, BaseMove<>&> scores(MoveResults::playerScored,
                                                             [&](int, BaseMove<>& move) { count(move, &Seen::scores); });
-        Engine::ScopedSubscription<int, BaseMove<>&> misses(GameplayManager::playerMissed, [&](int, BaseMove<>& move) {
+        Engine::ScopedSubscription<int, BaseMove<>&> misses(MoveResults::playerMissed, [&](int, BaseMove<>& move) {
             count(move, &Seen::misses);
             eventOfMove.erase(&move);
         });
@@ -419,7 +422,6 @@ TEST_F(ShippedSongTest, EachTouchIsCreatedOnceAliveAtItsEndAndMissedOnceAfterIts
     }
     EXPECT_GE(missed.size(), touches.size());
     EXPECT_TRUE(scored.empty());
-    EXPECT_EQ(run->MissedCount(0), static_cast<int>(missed.size()));
 }
 
 TEST_F(ShippedSongTest, WithAutomaticCompletionEachTouchScoresOnce) {

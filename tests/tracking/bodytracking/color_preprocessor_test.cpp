@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "tracking/bodytracking/color_preprocessor.h"
 #include "engine/world.h"
@@ -41,6 +42,30 @@ TEST_F(ColorPreprocessorTest, DeliversTheFilteredCopyOnTheNextFrameWithItsOwnFra
     EXPECT_EQ(done->source, frame);
     EXPECT_EQ(done->pixels, buffer);
     EXPECT_EQ(*buffer, frame->pixels);
+}
+
+TEST_F(ColorPreprocessorTest, ACancelledOwnerHearsNothingAndOthersKeepTheirTagsAndOrder) {
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>();
+    const int gone = 0;
+    const int staying = 0;
+    std::vector<std::uint64_t> heard;
+    const auto hear = [&](const ColorReadbackRequest& request) { heard.push_back(request.tag); };
+    ColorPreprocessor::PreprocessColorsAsync(Frame(2, 2, {1, 2, 3, 255}), buffer, hear, 1, &gone);
+    ColorPreprocessor::PreprocessColorsAsync(Frame(2, 2, {1, 2, 3, 255}), buffer, hear, 2, &staying);
+    ColorPreprocessor::PreprocessColorsAsync(Frame(2, 2, {1, 2, 3, 255}), buffer, hear, 3, &gone);
+    ColorPreprocessor::CancelReadbacks(&gone);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{2}));
+    // A request made while read-backs are being delivered waits for the next frame.
+    heard.clear();
+    ColorPreprocessor::PreprocessColorsAsync(Frame(2, 2, {1, 2, 3, 255}), buffer, [&](const ColorReadbackRequest& request) {
+        heard.push_back(request.tag);
+        ColorPreprocessor::PreprocessColorsAsync(Frame(2, 2, {1, 2, 3, 255}), buffer, hear, 5, &staying);
+    }, 4, &staying);
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{4}));
+    world.Step(1.0 / 60.0);
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{4, 5}));
 }
 
 TEST_F(ColorPreprocessorTest, ReportsMissingOrMalformedFramesAsErrors) {

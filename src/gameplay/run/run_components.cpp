@@ -1,0 +1,30 @@
+#include "gameplay/run/run_components.h"
+
+#include "engine/reflection.h"
+#include "gameplay/run/frame_sequence_lifespan_controller.h"
+#include "gameplay/song_preview.h"
+#include "gameplay/run/frame_sequence_text.h"
+#include "gameplay/run/gameplay_manager.h"
+#include "gameplay/run/minigame_score_display_controller.h"
+#include "gameplay/run/play_driver.h"
+#include "gameplay/run/player_frame_controller.h"
+#include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_view_controller.h"
+
+namespace Kinetra::Gameplay {
+
+void RegisterRunComponents() {
+    // The gameplay scene holds the grids and the move manager too.
+    RegisterGameplayComponents();
+    auto& registry = Engine::ComponentRegistry::Instance();
+    registry.Register<GameplayManager>("GameplayManager");
+    registry.Register<ScoreViewController>("ScoreViewController");
+    registry.Register<PlayerScoreViewController>("PlayerScoreViewController");
+    registry.Register<PlayerFrameController>("PlayerFrameController");
+    registry.Register<PlayDriver>("PlayDriver");
+    registry.Register<FrameSequenceText>("FrameSequenceText");
+    registry.Register<FrameSequenceLifespanController>("FrameSequenceLifespanController");
+    registry.Register<MinigameScoreDisplayController>("MinigameScoreDisplayController");
+}
+
+}  // namespace Kinetra::Gameplay

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/Gameplay.json: the run of a song over the camera image (grids, markers, the
+countdown, call-outs, confetti, player frames, pause menu) and the results (ring, stars, titles, the
+hold-button end menu). The camera view and grids come from MovesPreview.json, the hold button from
+HandsFree.json, so the three scenes stay alike. Run from the repository root."""
+import copy
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCENES = ROOT / "assets" / "scenes"
+
+
+def find(node, node_id):
+    if node.get("id") == node_id:
+        return node
+    for child in node.get("children", []):
+        found = find(child, node_id)
+        if found:
+            return found
+    return None
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def image(color, shape=None, **extra):
+    fields = {"color": list(color), "raycastTarget": False}
+    if shape:
+        fields["shape"] = shape
+    fields.update(extra)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, color=(1, 1, 1, 1), alignment="MiddleCenter", **extra):
+    fields = {"text": value, "fontSize": size, "color": list(color), "alignment": alignment, "raycastTarget": False}
+    fields.update(extra)
+    return {"type": "Text", "fields": fields}
+
+
+def node(name, components, children=None, node_id=None, active=True):
+    result = {"name": name}
+    if node_id:
+        result["id"] = node_id
+    if not active:
+        result["active"] = False
+    result["components"] = components
+    if children:
+        result["children"] = children
+    return result
+
+
+def ref(node_id, component=None):
+    value = {"ref": node_id}
+    if component:
+        value["component"] = component
+    return value
+
+
+def hold_button(template, prefix, label, pos, target, method):
+    """A copy of the HandsFree hold button with its ids prefixed and its press calling target.method."""
+    text_dump = json.dumps(template)
+    for old in ["playMoving", "playBase", "playRing", "playGlow", "playDot", "playStill", "playArc", "playFill"]:
+        text_dump = text_dump.replace('"%s"' % old, '"%s%s"' % (prefix, old[4:]))
+    text_dump = text_dump.replace('"play"', '"%s"' % prefix)
+    button = json.loads(text_dump)
+    button["name"] = prefix[0].upper() + prefix[1:] + "Button"
+    for component in button["components"]:
+        if component["type"] == "RectTransform":
+            component["fields"]["anchoredPosition"] = list(pos)
+        if component["type"] == "Button":
+            component["fields"]["onClick"] = [{"target": target, "method": method}]
+
+    def relabel(item):
+        for component in item.get("components", []):
+            if component["type"] == "Text":
+                component["fields"]["text"] = label
+        for child in item.get("children", []):
+            relabel(child)
+    relabel(button)
+    return button
+
+
+def star(index, x):
+    sid = "p%%dstar%d" % index
+    return sid, x
+
+
+def score_view(player, x, accent):
+    p = "p%d" % player
+    stars = []
+    for k in range(5):
+        sid = "%sstar%d" % (p, k + 1)
+        angle_x = -128 + k * 64
+        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -165), (48, 48)),
+                                               {"type": "CanvasGroup", "fields": {"alpha": 0}},
+                                               {"type": "StarAnimator", "fields": {
+                                                   "starBallDim": ref(sid + "dim", "Image"),
+                                                   "starBallGlow": ref(sid + "glow", "Image"),
+                                                   "goldStar": ref(sid + "gold", "Image"),
+                                                   "canvasGroup": ref(sid, "CanvasGroup")}}],
+                          [node("Dim", [rect(size=(40, 40)), image((0.25, 0.25, 0.32, 1), "Circle")], node_id=sid + "dim"),
+                           node("Glow", [rect(size=(52, 52)), image((1, 0.75, 0.2, 0), "Circle")],
+                                node_id=sid + "glow"),
+                           node("Gold", [rect(size=(26, 26)), image((1, 0.85, 0.3, 1), "RoundedRectangle", cornerRadius=6)], node_id=sid + "gold")],
+                          node_id=sid))
+    ring_children = [
+        node("Track", [rect(size=(300, 300)), image((1, 1, 1, 0.12), "Ring", ringThickness=0.2)]),
+        node("Fill", [rect(size=(300, 300)), image(accent, "Ring", ringThickness=0.2, type="Filled", fillMethod="Radial360",
+                                                  fillOrigin="Top", fillAmount=0)], node_id=p + "fill"),
+        node("Cap", [rect(size=(30, 30)), image(accent, "Circle")], node_id=p + "cap"),
+    ]
+    icons = [node(n, [rect((0, 78), (44, 44)), image(c, s)], node_id=p + n.lower(), active=False)
+             for n, c, s in [("SpotIcon", accent, "Ring"), ("SwipeIcon", accent, "RoundedRectangle"),
+                             ("PoseIcon", accent, "Circle"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
+    lights = [node("Light%d" % i, [rect((-112 + i * 25, 70), (18, 18)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
+              for i in range(10)]
+    children = [
+        node("Panel", [rect(size=(380, 470)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
+        node("Meter", [rect((0, 40), (300, 300)),
+                       {"type": "CircularFillController", "fields": {"fillBar": ref(p + "fill", "Image"),
+                                                                      "endCapRoot": ref(p + "cap", "RectTransform"),
+                                                                      "endCapVisual": ref(p + "cap", "Image"),
+                                                                      "baseSize": 300, "barWidth": 30,
+                                                                      "fillBarBaseColor": list(accent),
+                                                                      "fillBarMaxColor": [1, 0.9, 0.45, 1]}}],
+             ring_children, node_id=p + "meter"),
+        node("Icons", [rect((0, 40), (300, 300)), {"type": "CanvasGroup", "fields": {"alpha": 0}}], icons, node_id=p + "icons"),
+        node("Lights", [rect((0, 40), (300, 300)), {"type": "MinigameScoreDisplayController", "fields": {
+            "images": [ref("%slight%d" % (p, i), "Image") for i in range(10)]}}], lights, node_id=p + "lights", active=False),
+        node("ScoreTexts", [rect((0, 40), (300, 300)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+             [node("Section", [rect((0, -70), (260, 44)), text("", 34, (0.8, 0.85, 1, 1))], node_id=p + "section")], node_id=p + "scoretexts"),
+        node("Total", [rect((0, 50), (260, 70)), text("0.0%", 60)], node_id=p + "total"),
+        node("Difficulty", [rect((0, -207), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+             [node("Label", [rect(stretch=True), text("EASY", 26, (0.8, 0.85, 1, 1))], node_id=p + "difficulty")],
+             node_id=p + "difficultygroup"),
+        node("Stars", [rect(size=(300, 60))], stars),
+        node("Badge", [rect((0, 235), (200, 60)), {"type": "PlayerIconController", "fields": {
+            "nameTagRoot": ref(p + "nametag"), "usernameInitialsText": ref(p + "initials", "Text"),
+            "crownIcon": ref(p + "crown")}}],
+             [node("NameTag", [rect(size=(140, 44)), image(accent, "RoundedRectangle", cornerRadius=22)],
+                   [node("Initials", [rect(stretch=True), text("", 26)], node_id=p + "initials")], node_id=p + "nametag",
+                   active=False),
+              node("Crown", [rect((0, 50), (90, 60))],
+                   [node("Band", [rect((0, -15), (90, 24)), image((1, 0.8, 0.2, 1), "RoundedRectangle", cornerRadius=6)]),
+                    node("PeakL", [rect((-32, 10), (26, 26)), image((1, 0.8, 0.2, 1), "Circle")]),
+                    node("PeakC", [rect((0, 18), (30, 30)), image((1, 0.85, 0.25, 1), "Circle")]),
+                    node("PeakR", [rect((32, 10), (26, 26)), image((1, 0.8, 0.2, 1), "Circle")])],
+                   node_id=p + "crown", active=False)]),
+        node("WinnerBurst", [rect((0, 40), (10, 10)), {"type": "ParticleBurst", "fields": {
+            "count": 60, "startColorMin": [1, 0.7, 0.2, 1], "startColorMax": [1, 1, 0.6, 1], "speedMin": 150, "speedMax": 420,
+            "size": 10, "playOnEnable": False, "raycastTarget": False}}], node_id=p + "burst"),
+        node("CannonL", [rect((-170, -230), (10, 10)), {"type": "ParticleBurst", "fields": {
+            "count": 80, "startColorMin": [1, 0.3, 0.4, 1], "startColorMax": [0.4, 0.9, 1, 1], "speedMin": 300, "speedMax": 650,
+            "gravity": [120, -500], "size": 9, "playOnEnable": True, "raycastTarget": False}}], node_id=p + "cannon1", active=False),
+        node("CannonR", [rect((170, -230), (10, 10)), {"type": "ParticleBurst", "fields": {
+            "count": 80, "startColorMin": [1, 0.8, 0.2, 1], "startColorMax": [0.6, 1, 0.5, 1], "speedMin": 300, "speedMax": 650,
+            "gravity": [-120, -500], "size": 9, "playOnEnable": True, "raycastTarget": False}}], node_id=p + "cannon2", active=False),
+    ]
+    fields = {"playerIndex": player - 1, "sectionScoreText": ref(p + "section", "Text"), "totalScoreText": ref(p + "total", "Text"),
+              "difficultyText": ref(p + "difficulty", "Text"), "fillController": ref(p + "meter", "CircularFillController"),
+              "containerCanvasGroup": ref(p + "view", "CanvasGroup"), "iconCanvasGroup": ref(p + "icons", "CanvasGroup"),
+              "scoreTextCanvasGroup": ref(p + "scoretexts", "CanvasGroup"),
+              "difficultyTextCanvasGroup": ref(p + "difficultygroup", "CanvasGroup"), "meter": ref(p + "meter"),
+              "spotIcon": ref(p + "spoticon"), "swipeIcon": ref(p + "swipeicon"), "poseIcon": ref(p + "poseicon"),
+              "minigameIcon": ref(p + "minigameicon"), "sectionWinnerParticles": ref(p + "burst", "ParticleBurst"),
+              "minigameScoreDisplayController": ref(p + "lights", "MinigameScoreDisplayController"),
+              "winnerCannon1": ref(p + "cannon1"), "winnerCannon2": ref(p + "cannon2"),
+              "playerIconController": ref(p + "view", "PlayerIconController") if False else ref(p + "badge", "PlayerIconController")}
+    for k in range(5):
+        fields["star%d" % (k + 1)] = ref("%sstar%d" % (p, k + 1), "StarAnimator")
+    for child in children:
+        if child["name"] == "Badge":
+            child["id"] = p + "badge"
+    return node("Player%dScoreView" % player, [rect((x, -10), (380, 470)), {"type": "CanvasGroup", "fields": {"alpha": 0}},
+                                               {"type": "PlayerScoreViewController", "fields": fields}],
+                children, node_id=p + "view", active=False)
+
+
+def main():
+    preview = json.loads((SCENES / "MovesPreview.json").read_text())
+    hands_free = json.loads((SCENES / "HandsFree.json").read_text())
+    template = None
+    for item in hands_free["objects"]:
+        template = template or find(item, "play")
+    moves = next(o for o in preview["objects"] if o.get("id") == "moves")
+    moves = copy.deepcopy(moves)
+    moves["components"][0]["fields"]["gameplayManager"] = ref("run", "GameplayManager")
+    canvas = copy.deepcopy(next(o for o in preview["objects"] if o["name"] == "Canvas"))
+    canvas["children"] = [c for c in canvas["children"] if c.get("id") != "status"]
+
+    manager_ref = ref("run", "GameplayManager")
+    results_ref = ref("results", "ScoreViewController")
+    overlay = [
+        node("Frames", [rect(stretch=True), {"type": "PlayerFrameController", "fields": {
+            "p1Frame": ref("p1frame", "RectTransform"), "p2Frame": ref("p2frame", "RectTransform")}}],
+             [node("P1Frame", [rect((-175, 300), (220, 44)), image((0.2, 0.55, 1, 0.85), "RoundedRectangle", cornerRadius=22)],
+                   [node("Label", [rect(stretch=True), text("PLAYER 1", 24)])], node_id="p1frame"),
+              node("P2Frame", [rect((175, 300), (220, 44)), image((1, 0.35, 0.45, 0.85), "RoundedRectangle", cornerRadius=22)],
+                   [node("Label", [rect(stretch=True), text("PLAYER 2", 24)])], node_id="p2frame")],
+             node_id="frames"),
+        node("Countdown", [rect(size=(240, 240)), image((0.05, 0.05, 0.12, 0.75), "Circle"),
+                           {"type": "FrameSequencePlayer", "fields": {"columns": 4, "rows": 1, "frameCount": 4,
+                                                                     "framesPerSecond": 1, "loop": False, "playOnEnable": False}},
+                           {"type": "FrameSequenceText", "fields": {"frames": ["3", "2", "1", ""], "label": ref("countdownnumber", "Text")}}],
+             [node("Ring", [rect(size=(240, 240)), image((1, 1, 1, 0.9), "Ring", ringThickness=0.08)]),
+              node("Number", [rect(stretch=True), text("3", 150)], node_id="countdownnumber")],
+             node_id="countdown", active=False),
+        node("Go", [rect(size=(400, 160)), text("GO!", 120, (1, 0.85, 0.25, 1))], node_id="go", active=False),
+        node("SwitchSides", [rect((0, 200), (600, 90)), text("SWITCH SIDES!", 64, (0.4, 0.9, 1, 1)),
+                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
+             node_id="switchsides", active=False),
+        node("KinetraTime", [rect((0, 200), (600, 90)), text("TWISTED!", 64, (1, 0.5, 0.9, 1)),
+                             {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
+             node_id="twisted", active=False),
+        node("Bonus", [rect((0, 200), (600, 90)), text("BONUS!", 72, (1, 0.8, 0.2, 1)),
+                       {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
+                             {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
+             node_id="bonus", active=False),
+        node("ConfettiVignette", [rect(stretch=True), image((1, 0.75, 0.2, 0.12))], node_id="vignette", active=False),
+        node("ConfettiParticles", [rect((0, 360), (10, 10)), {"type": "ParticleBurst", "fields": {
+            "count": 120, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 100, "speedMax": 400,
+            "gravity": [0, -300], "size": 10, "raycastTarget": False}}], node_id="confetti", active=False),
+        node("ConfettiLightning", [rect((0, 330), (1280, 8)), image((1, 0.95, 0.6, 0.8)),
+                                   {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 0.4}}], node_id="lightning", active=False),
+        node("PauseButton", [rect((-60, -50), (90, 60), anchor=(1, 1)), image((0, 0, 0, 0.5), "RoundedRectangle", cornerRadius=16),
+                             {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}}],
+             [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
+        node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True)],
+             [node("Title", [rect((0, 220), (600, 90)), text("PAUSED", 72)]),
+              hold_button(template, "resume", "RESUME", (-340, 0), manager_ref, "OnResumeButtonHit"),
+              hold_button(template, "restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
+              hold_button(template, "menu", "MAIN MENU", (340, 0), manager_ref, "PauseScreenMainMenuConfirmed")],
+             node_id="pausemenu", active=False),
+    ]
+    results = [
+        node("Background", [rect(stretch=True), image((0.03, 0.03, 0.08, 0.82))], node_id="background", active=False),
+        score_view(1, 0, (0.25, 0.6, 1, 1)),
+        score_view(2, 250, (1, 0.4, 0.5, 1)),
+        node("Results", [rect(stretch=True), {"type": "ScoreViewController", "fields": {
+            "player1ScoreView": ref("p1view", "PlayerScoreViewController"),
+            "player2ScoreView": ref("p2view", "PlayerScoreViewController"),
+            "currentPhaseDisplayBubble": ref("bubble"), "currentPhaseDisplayText": ref("bubbletext", "Text"),
+            "buttonGroup": ref("endmenu"), "playAgainBtn": ref("again"), "mainMenuBtn": ref("mainmenu"),
+            "highScoresBtn": ref("scores"), "nextBtn": ref("next"), "nextRoundBtn": ref("nextround"),
+            "kinetraLogo": ref("logo"), "jumboKinetraLogo": ref("jumbo"), "newRecordIndicator": ref("record"),
+            "confettiRain": ref("rain")}}],
+             [node("Bubble", [rect((0, 300), (420, 80)), image((1, 1, 1, 0.95), "RoundedRectangle", cornerRadius=40)],
+                   [node("Title", [rect(stretch=True), text("", 48, (0.08, 0.08, 0.15, 1))], node_id="bubbletext")],
+                   node_id="bubble", active=False),
+              node("Logo", [rect((-160, 40), (260, 50), anchor=(1, 0)), text("KINETRA", 36, (1, 1, 1, 0.85))], node_id="logo",
+                   active=False),
+              node("Rain", [rect((0, 380), (10, 10)), {"type": "ParticleBurst", "fields": {
+                  "count": 150, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 80,
+                  "speedMax": 380, "gravity": [0, -320], "size": 11, "raycastTarget": False}}], node_id="rain", active=False),
+              hold_button(template, "next", "NEXT", (0, -300), results_ref, "NextButtonPressed"),
+              hold_button(template, "nextround", "NEXT ROUND", (0, -300), results_ref, "NextRoundButtonPressed"),
+              node("EndMenu", [rect(stretch=True)],
+                   [node("Jumbo", [rect((0, 170), (800, 140)), text("KINETRA", 120, (1, 1, 1, 1))], node_id="jumbo"),
+                    node("Record", [rect((0, 70), (500, 60)), text("NEW RECORD!", 48, (1, 0.85, 0.25, 1))], node_id="record",
+                         active=False),
+                    hold_button(template, "again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
+                    hold_button(template, "scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
+                    hold_button(template, "mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu")],
+                   node_id="endmenu", active=False)],
+             node_id="results"),
+    ]
+    for item in results[3]["children"]:
+        if item.get("id") in ("next", "nextround"):
+            item["active"] = False
+    canvas["children"] += [node("Overlay", [rect(stretch=True)], overlay), node("ResultsLayer", [rect(stretch=True)], results)]
+
+    run = node("Run", [{"type": "GameplayManager", "enabled": False, "fields": {
+        "backgroundUi": ref("background"), "scoreViewController": results_ref,
+        "p1PlayerScoreViewController": ref("p1view", "PlayerScoreViewController"),
+        "p2PlayerScoreViewController": ref("p2view", "PlayerScoreViewController"),
+        "countdownSequence": ref("countdown", "FrameSequencePlayer"), "localizedGoText": ref("go"),
+        "switchSidesPrompt": ref("switchsides", "FrameSequencePlayer"), "kinetraTimePrompt": ref("twisted", "FrameSequencePlayer"),
+        "bonusPrompt": ref("bonus", "FrameSequencePlayer"), "switchSidesLocalizedPrompt": ref("switchsides"),
+        "kinetraTimeLocalizedPrompt": ref("twisted"), "bonusLocalizedPrompt": ref("bonus"),
+        "confettiVignette": ref("vignette"), "confettiParticles": ref("confetti"), "confettiLightning": ref("lightning"),
+        "playerFrameController": ref("frames", "PlayerFrameController"), "pauseButton": ref("pausebutton"),
+        "pauseMenu": ref("pausemenu"), "resumeButton": ref("resume"), "restartSongButton": ref("restart"),
+        "mainMenuButton": ref("menu")}}], node_id="run")
+    sounds = node("Sounds", [{"type": "GameplaySfxManager"}, {"type": "UiSfxManager"}, {"type": "PlayDriver"}])
+    scene = {"objects": [sounds, moves, run, canvas]}
+    (SCENES / "Gameplay.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
+
+
+if __name__ == "__main__":
+    main()
