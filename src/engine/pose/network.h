@@ -71,6 +71,7 @@ private:
         int padTop = 0;
         int padLeft = 0;
         int scratchBuffer = -1;
+        int addendBuffer = -1;  // Pointwise / Separable with a projection: a residual added to the output
         std::string nodeName;
     };
 
@@ -97,6 +98,8 @@ private:
     void FuseInputArithmetic();
     // Merges 1x1 -> 3x3 depthwise -> 1x1 chains on large maps into Separable steps (see SeparableBlock).
     void FuseSeparableBlocks();
+    // Folds an Add of a 1x1 product's output (read by nothing else) and another map into the product's store.
+    void FuseResidualAdds();
     SeparableBlock BlockOf(const Step& step) const;
     float* Data(int buffer) const { return bufferData[static_cast<std::size_t>(buffer)]; }
     static void RunChannelArithmetic(const Step& step, const float* input, float* output);
