@@ -228,7 +228,9 @@ TEST(ShippedScripts, AllLoadAndLastMoreThanOneFrame) {
         SCOPED_TRACE(entry.path().string());
         const Script script = LoadScript(entry.path());
         // A dancer's script plays on however short its keyframes are.
-        if (!script.HasDancers()) EXPECT_GT(script.FrameCount(), 1);
+        if (!script.HasDancers()) {
+            EXPECT_GT(script.FrameCount(), 1);
+        }
         EXPECT_FALSE(script.people.empty());
     }
     EXPECT_GE(count, 1) << "no scripts in " << folder;
