@@ -1,7 +1,9 @@
 // The executable form of a graph model's feature network: the ops from the int32 image input to the named
 // output tensors, checked and compiled once for a fixed input size into a list of kernel steps with packed
-// weights. Shape arithmetic (Shape, StridedSlice, ...) is folded at compile time; 1x1 -> depthwise -> 1x1 chains
-// on large maps run as one row-by-row step; feature maps share storage once their readers have run.
+// weights (packed straight from the graph's float16 data). Shape arithmetic (Shape, StridedSlice, ...) is folded at
+// compile time; the input's cast and per-channel arithmetic are one step; 1x1 -> depthwise -> 1x1 chains on large
+// maps run as one row-by-row step; a residual Add is folded into the 1x1 product feeding it; feature maps share
+// storage once their readers have run. The kernels are the processor's widest build (KernelsFor), chosen here.
 // Not safe for concurrent Run calls on one object; one inference at a time.
 #pragma once
 
