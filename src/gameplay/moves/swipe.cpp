@@ -1,6 +1,7 @@
 #include "gameplay/moves/swipe.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/game_manager.h"
@@ -223,7 +224,9 @@ void Swipe::Configure(const std::shared_ptr<Data::MoveData>& data) {
                 renderer->MaterialInstance().SetColor(ColorBReplacementPropertyId, Scaled(ColorToSet, 0.9f));
             }
         } else {
-            Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; it completes without one");
+            static std::set<std::string> reported;  // once per name, not once per swipe
+            if (reported.insert(effectName).second)
+                Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; swipes complete without one");
         }
 
         // 8. The chevron under the handle is off.
@@ -338,6 +341,12 @@ void Swipe::UpdateUI() {
             if (chevron->ActiveInHierarchy() && animator && animator->CurrentStateName() != SpinAnimName)
                 animator->Play(std::string(SpinAnimName));
         } else {
+            // A handle that crept back past a spinning chevron brings it back.
+            Engine::Animator* animator = chevronAnimators[static_cast<std::size_t>(index)].Get();
+            if (animator && animator->CurrentStateName() == SpinAnimName && animator->controller.is_object()) {
+                const auto resting = animator->controller.find("defaultState");
+                if (resting != animator->controller.end() && resting->is_string()) animator->Play(resting->get<std::string>());
+            }
             chevron->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         }
     }

@@ -12,6 +12,7 @@
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_counter_controller.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -70,14 +71,14 @@ void ScoreViewController::StartPhase(ScoringPhase phase) {
     case ScoringPhase::Teams:
         title = RoundTitle(roundString, TeamModeConfiguration::currentRound, GameManager::IsInArabic());
         SetActive(nextRoundBtn, true);
-        SetActive(teamScoreIndicator, true);
+        ShowRoundCounter(true);
         break;
     case ScoringPhase::Final:
         // The final score is part of the clip: this resumes a paused recording.
         if (!IsTeam() && VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->StartRecording();
         if (IsTeam()) {
             title = TeamModeConfiguration::GetMatchWinner() == Team::Tie ? tieString : totalString;
-            SetActive(teamScoreIndicator, true);
+            ShowRoundCounter(true);
         } else {
             title = totalString;
         }
@@ -157,6 +158,14 @@ void ScoreViewController::ResultsAreReady() {
     OnResultsReady.Raise();
 }
 
+void ScoreViewController::ShowRoundCounter(bool show) {
+    if (!teamScoreIndicator) return;
+    teamScoreIndicator->GetNode().SetActive(show);
+    if (!show) return;
+    teamScoreIndicator->SetupLayout();
+    teamScoreIndicator->ApplyScore();
+}
+
 void ScoreViewController::EnableHandTrackers() {
     using namespace UI::PointRendering;
     RenderTrackedPlayers::SetRenderingMode(PlayerRenderingMode::HandSelection, -1);
@@ -184,8 +193,8 @@ void ScoreViewController::NextButtonPressed() {
 
 void ScoreViewController::ShowEndMenu() {
     endMenuShown_ = true;
-    for (const auto* node : {&currentPhaseDisplayBubble, &nextBtn, &nextRoundBtn, &teamScoreIndicator, &kinetraLogo})
-        SetActive(*node, false);
+    for (const auto* node : {&currentPhaseDisplayBubble, &nextBtn, &nextRoundBtn, &kinetraLogo}) SetActive(*node, false);
+    ShowRoundCounter(false);
     if (player1ScoreView) player1ScoreView->GetNode().SetActive(false);
     if (player2ScoreView) player2ScoreView->GetNode().SetActive(false);
     bool newRecord = false;
