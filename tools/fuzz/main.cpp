@@ -3,7 +3,7 @@
 // keeps each finding's input in the output folder. Exit status 1 when anything was found.
 //
 //   kinetra-fuzz [--kinds scene,song,...] [--runs N | --seconds S] [--seed N] [--out DIR]
-//                [--timeout S] [--memory-mb M] [--assets DIR] [--list]
+//                [--timeout S] [--memory-mb M] [--assets DIR] [--list] [--kinds KIND --replay FILE]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,11 +35,12 @@ struct Options {
     ChildLimits limits;
     fs::path assets;
     bool list = false;
+    fs::path replay;  // one kept finding, loaded in this process (for a debugger or a sanitizer trace)
 };
 
 constexpr const char* Usage =
     "usage: kinetra-fuzz [--kinds a,b] [--runs N | --seconds S] [--seed N] [--out DIR] [--timeout S] [--memory-mb M]\n"
-    "                    [--assets DIR] [--list]\n";
+    "                    [--assets DIR] [--list] [--kinds KIND --replay FILE]\n";
 
 std::optional<Options> Parse(int argc, char** argv) {
     Options options;
@@ -60,6 +61,7 @@ std::optional<Options> Parse(int argc, char** argv) {
         else if (argument == "--memory-mb") options.limits.memoryMegabytes = std::stol(value());
         else if (argument == "--assets") options.assets = value();
         else if (argument == "--list") options.list = true;
+        else if (argument == "--replay") options.replay = value();
         else throw std::invalid_argument("unknown option '" + argument + "'");
     }
     if (options.runs <= 0 && options.seconds <= 0) options.runs = 50;
@@ -111,6 +113,22 @@ int main(int argc, char** argv) {
         }
     }
     const fs::path work = fs::temp_directory_path() / ("kinetra-fuzz-" + std::to_string(::getpid()));
+    if (!options.replay.empty()) {
+        if (targets.size() != 1) {
+            std::cerr << "kinetra-fuzz: --replay needs one --kinds\n";
+            return 2;
+        }
+        const fs::path folder = work / targets[0].name;
+        fs::create_directories(folder);
+        if (targets[0].prepare) targets[0].prepare(folder);
+        fs::copy_file(options.replay, folder / targets[0].fileName, fs::copy_options::overwrite_existing);
+        Engine::Log::SetStderrEnabled(true);
+        targets[0].load(folder / targets[0].fileName);
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        std::printf("Replayed %s: handled\n", options.replay.string().c_str());
+        return 0;
+    }
     fs::create_directories(options.out);
     long findings = 0;
     for (std::size_t kindIndex = 0; kindIndex < targets.size(); ++kindIndex) {

@@ -228,21 +228,25 @@ GraphModel GraphModel::Build(const nlohmann::json& model, std::shared_ptr<const 
                 } else if (dtype == "float32" && quantized.empty()) {
                     tensor.type = TensorType::Float32;
                     tensor.floats.resize(count);
-                    std::memcpy(tensor.floats.data(), bytes, 4 * count);
+                    // An empty tensor has no storage to copy into (memcpy must not see a null pointer).
+                    if (count > 0) std::memcpy(tensor.floats.data(), bytes, 4 * count);
                 } else if (dtype == "int32" && quantized.empty()) {
                     tensor.type = TensorType::Int32;
                     tensor.ints.resize(count);
-                    std::memcpy(tensor.ints.data(), bytes, 4 * count);
+                    if (count > 0) std::memcpy(tensor.ints.data(), bytes, 4 * count);
                 } else {
                     throw UnsupportedGraphError("Weight " + name + " of " + sourceName + " has unsupported type " + dtype +
                                                 (quantized.empty() ? std::string() : " quantized as " + quantized));
                 }
                 offset += count * elementBytes;
                 // A NaN or infinite weight would silently make the model find nobody.
-                for (const float value : tensor.floats)
-                    if (!std::isfinite(value))
-                        throw ModelFileError("Pose model weights of " + sourceName + " hold a value that is not finite in " +
-                                             name + MissingModelHint());
+                // Kept halves are checked as stored: all exponent bits set is an infinity or a NaN.
+                const bool finite = std::all_of(tensor.floats.begin(), tensor.floats.end(), [](float value) { return std::isfinite(value); }) &&
+                                    std::all_of(tensor.halves.begin(), tensor.halves.end(),
+                                                [](std::uint16_t half) { return (half & 0x7C00u) != 0x7C00u; });
+                if (!finite)
+                    throw ModelFileError("Pose model weights of " + sourceName + " hold a value that is not finite in " + name +
+                                         MissingModelHint());
                 graph.weights.emplace(name, std::move(tensor));
             }
         if (offset != weightByteCount)

@@ -1,6 +1,7 @@
 #include "gameplay/moves/swipe.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/game_manager.h"
@@ -52,22 +53,32 @@ void CheckPayloadCell(const char* field, Data::GridPosition cell) {
         throw std::out_of_range(std::string(field) + " " + CellText(cell) + " is off the grid (columns and rows 0 to 5)");
 }
 
-glm::vec2 Swipe::ToPathUnits(glm::vec3 worldPoint) const {
-    if (!container) return glm::vec2(0.0f);
-    auto* rect = container->GetComponent<Engine::RectTransform>();
+void Swipe::CacheMapping() const {
+    const std::uint64_t frame = GetWorld().Time().frameCount;
+    if (mapped_ && frame == mappedFrame_) return;
+    Engine::RectTransform* rect = containerRect_.Get();
+    if (!rect) return;
     rect->ApplyLayoutUpwards();
     const glm::vec2 size = rect->Size();
-    const glm::vec3 local = container->InverseTransformPoint(worldPoint);
-    const glm::vec2 fraction = size.x > 0 && size.y > 0 ? glm::vec2(local) / size : glm::vec2(0.0f);
-    return fraction * containerSize_ / unitScale_;
+    toWorld_ = container->LocalToWorld();
+    toLocal_ = glm::inverse(toWorld_);
+    // Path units were fixed at configuration; a resized grid stretches them with it.
+    localPerUnit_ = unitScale_ / containerSize_ * size;
+    mappedFrame_ = frame;
+    mapped_ = true;
+}
+
+glm::vec2 Swipe::ToPathUnits(glm::vec3 worldPoint) const {
+    if (!container) return glm::vec2(0.0f);
+    CacheMapping();
+    const glm::vec4 local = toLocal_ * glm::vec4(worldPoint, 1.0f);
+    return glm::vec2(local) / localPerUnit_;
 }
 
 glm::vec3 Swipe::FromPathUnits(glm::vec2 units) const {
     if (!container) return glm::vec3(0.0f);
-    auto* rect = container->GetComponent<Engine::RectTransform>();
-    rect->ApplyLayoutUpwards();
-    const glm::vec2 local = units * unitScale_ / containerSize_ * rect->Size();
-    return container->TransformPoint(glm::vec3(local, 0.0f));
+    CacheMapping();
+    return glm::vec3(toWorld_ * glm::vec4(units * localPerUnit_, 0.0f, 1.0f));
 }
 
 void Swipe::PlaceInContainer(Engine::RectTransform& rect, glm::vec2 units) {
@@ -81,7 +92,7 @@ void Swipe::PlaceInContainer(Engine::RectTransform& rect, glm::vec2 units) {
 
 void Swipe::MoveHandleTo(glm::vec2 units) {
     handle_ = units;
-    if (auto* rect = GetNode().GetComponent<Engine::RectTransform>()) PlaceInContainer(*rect, units);
+    if (auto* rect = ownRect_.Get()) PlaceInContainer(*rect, units);
 }
 
 bool Swipe::IsValidPoint(Marker& point) {
@@ -138,6 +149,8 @@ void Swipe::Configure(const std::shared_ptr<Data::MoveData>& data) {
     container = &box;
     try {
         Engine::RectTransform& boxRect = StretchedRect(box);
+        containerRect_ = &boxRect;
+        mapped_ = false;
         boxRect.ApplyLayoutUpwards();
         containerSize_ = boxRect.Size();
         if (!(containerSize_.x > 0 && containerSize_.y > 0)) throw std::runtime_error("the grid has no size");
@@ -145,6 +158,7 @@ void Swipe::Configure(const std::shared_ptr<Data::MoveData>& data) {
         unitScale_ = PixelsPerPlayCanvasUnit(box) / (lossy > 0 ? lossy : 1.0f);
 
         auto* own = GetNode().GetComponent<Engine::RectTransform>();
+        ownRect_ = own;
         own->ApplyLayoutUpwards();
         endRect->ApplyLayoutUpwards();
         const glm::vec2 start = ToPathUnits(own->WorldPivot());
@@ -210,7 +224,9 @@ void Swipe::Configure(const std::shared_ptr<Data::MoveData>& data) {
                 renderer->MaterialInstance().SetColor(ColorBReplacementPropertyId, Scaled(ColorToSet, 0.9f));
             }
         } else {
-            Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; it completes without one");
+            static std::set<std::string> reported;  // once per name, not once per swipe
+            if (reported.insert(effectName).second)
+                Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; swipes complete without one");
         }
 
         // 8. The chevron under the handle is off.
@@ -245,10 +261,9 @@ Engine::Node& Swipe::AddChevron(const Engine::Node& original, glm::vec2 at) {
         images[index]->MaterialInstance().SetColor("_BaseColor", index == 0 ? ColorToSet.WithAlpha(EndChevronAlpha) : ColorToSet);
         renderersToHideBeforeAlive.emplace_back(images[index]);
     }
-    if (auto* animator = chevron.GetComponent<Engine::Animator>()) {
-        chevronAnimators.emplace_back(animator);
-        animatorsToPauseBeforeAlive.emplace_back(animator);
-    }
+    auto* animator = chevron.GetComponent<Engine::Animator>();
+    chevronAnimators.emplace_back(animator);  // one per chevron, in path order (null without one)
+    if (animator) animatorsToPauseBeforeAlive.emplace_back(animator);
     return chevron;
 }
 
@@ -322,10 +337,16 @@ void Swipe::UpdateUI() {
         Engine::Node* chevron = chevrons[static_cast<std::size_t>(index)].Get();
         if (!chevron) continue;
         if (index < currentSegmentChevronStartIndex) {
-            auto* animator = chevron->GetComponent<Engine::Animator>();
+            Engine::Animator* animator = chevronAnimators[static_cast<std::size_t>(index)].Get();
             if (chevron->ActiveInHierarchy() && animator && animator->CurrentStateName() != SpinAnimName)
                 animator->Play(std::string(SpinAnimName));
         } else {
+            // A handle that crept back past a spinning chevron brings it back.
+            Engine::Animator* animator = chevronAnimators[static_cast<std::size_t>(index)].Get();
+            if (animator && animator->CurrentStateName() == SpinAnimName && animator->controller.is_object()) {
+                const auto resting = animator->controller.find("defaultState");
+                if (resting != animator->controller.end() && resting->is_string()) animator->Play(resting->get<std::string>());
+            }
             chevron->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         }
     }

@@ -17,8 +17,11 @@
 // "trailParticle". Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <glm/mat4x4.hpp>
 
 #include "engine/render/animator.h"
 #include "engine/render/color.h"
@@ -121,8 +124,18 @@ private:
     void MoveHandleTo(glm::vec2 units);
     void PopIn();
 
+    // The container's mapping between UI world space and path units, worked out once a frame.
+    void CacheMapping() const;
+
     SwipePath path_;
     glm::vec2 handle_{0.0f};
+    Engine::Live<Engine::RectTransform> containerRect_;
+    Engine::Live<Engine::RectTransform> ownRect_;
+    mutable std::uint64_t mappedFrame_ = 0;
+    mutable bool mapped_ = false;
+    mutable glm::mat4 toWorld_{1.0f};
+    mutable glm::mat4 toLocal_{1.0f};
+    mutable glm::vec2 localPerUnit_{1.0f};
     // Container pixels per path unit and the container's size, both at configuration.
     float unitScale_ = 1;
     glm::vec2 containerSize_{1.0f};

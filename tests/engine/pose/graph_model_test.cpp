@@ -114,6 +114,8 @@ TEST_F(GraphModelFileTest, HostileModelFilesAreRefusedWithTheReason) {
         text.replace(text.find("[2, 2]"), 6, shape);
         return text;
     };
+    std::string unquantized = withWeights(R"(["weights.bin"])", "[0]");
+    unquantized.replace(unquantized.find(R"(, "quantization": {"dtype": "float16"})"), 38, "");
     std::string deep = Topology();
     deep.replace(deep.find(R"("op": "Const")"), 13, R"("op": "Const", "attr": )" + std::string(100000, '['));
     struct Case {
@@ -132,6 +134,11 @@ TEST_F(GraphModelFileTest, HostileModelFilesAreRefusedWithTheReason) {
         {"negative shape", withWeights(R"(["weights.bin"])", "[-2, -2]"), fourHalves, "shorter than the manifest says (at w)"},
         {"overflowing shape", withWeights(R"(["weights.bin"])", "[4294967296, 4294967296, 4]"), fourHalves,
          "shorter than the manifest says (at w)"},
+        // Large float16 tensors are kept as stored halves; those are checked too.
+        {"NaN in a large tensor", withWeights(R"(["weights.bin"])", "[2048]"), std::string(4092, '\0') + std::string("\x00\x7E\x00\x00", 4),
+         "not finite in w"},
+        // Found by the fuzzer: an empty float32 tensor copied from a null pointer (undefined behaviour).
+        {"empty float32 tensor", unquantized, fourHalves, "have 8 bytes, the manifest describes 0"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
