@@ -151,10 +151,12 @@ TEST_F(SongSelectionScene, KeysMouseWheelClickAndEscape) {
     // Escape steps back to the wheel; the wheel towards the user scrolls on, away from the user back.
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(Manager().IsSelectingDifficulty());
-    Wheel(-1);
+    const int songs = static_cast<int>(SongDataCollection::Shipped().songList.size());
+    ASSERT_GE(songs, 3);
+    Wheel(-(songs - 2));
     UntilPickable();
-    EXPECT_EQ(CentredSong()->guid, Song(0).guid) << "three songs loop";
-    Wheel(2);
+    EXPECT_EQ(CentredSong()->guid, Song(0).guid) << "past the last song comes the first";
+    Wheel(songs - 1);
     UntilPickable();
     EXPECT_EQ(CentredSong()->guid, Song(1).guid);
 
