@@ -3,6 +3,7 @@
 #include "engine/locale.h"
 #include "engine/node.h"
 #include "engine/reflection.h"
+#include "localization/correct_justification_rtl.h"
 #include "localization/string_tables.h"
 
 namespace Kinetra::Localization {
@@ -54,6 +55,7 @@ void LocalizedText::Refresh() {
 
 void RegisterLocalizationComponents() {
     Engine::ComponentRegistry::Instance().Register<LocalizedText>("LocalizedText");
+    Engine::ComponentRegistry::Instance().Register<CorrectJustificationRTL>("CorrectJustificationRTL");
 }
 
 }  // namespace Kinetra::Localization

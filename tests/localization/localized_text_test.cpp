@@ -8,6 +8,8 @@
 #include "engine/preferences.h"
 #include "engine/render/text.h"
 #include "engine/world.h"
+#include "engine/render/layout.h"
+#include "localization/correct_justification_rtl.h"
 #include "localization/localized_text.h"
 #include "localization/string_tables.h"
 #include "support/temporary_folder.h"
@@ -110,6 +112,51 @@ TEST_F(LocalizedTextTest, TornDownTextsStopListening) {
     world_.Step(1.0 / 60.0);
     EXPECT_EQ(Engine::Locale::OnLocaleChanged.HandlerCount(), listening - 1);
     StringTables::SetLanguage("ja");  // must not reach the destroyed component
+}
+
+TEST_F(LocalizedTextTest, RightToLeftLanguagesMirrorSideAlignmentsSpacingAndFlaggedRows) {
+    using Engine::TextAnchor;
+    using Kinetra::Localization::CorrectJustificationRTL;
+    struct Row {
+        const char* name;
+        TextAnchor initial;
+        bool ignoreSwap;
+        TextAnchor inRtl;
+    } rows[] = {
+        {"left becomes right", TextAnchor::MiddleLeft, false, TextAnchor::MiddleRight},
+        {"right becomes left", TextAnchor::UpperRight, false, TextAnchor::UpperLeft},
+        {"centre stays", TextAnchor::LowerCenter, false, TextAnchor::LowerCenter},
+        {"swap ignored", TextAnchor::MiddleLeft, true, TextAnchor::MiddleLeft},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StringTables::SetLanguage("en");
+        Engine::Node& bar = world_.CreateNode("Bar", &root_);
+        auto& layout = bar.AddComponent<Engine::HorizontalLayoutGroup>();
+        layout.reverseArrangement = true;
+        Engine::Node& label = world_.CreateNode("Label", &bar);
+        auto& text = label.AddComponent<Engine::Text>();
+        text.alignment = row.initial;
+        text.fontSize = 40;
+        text.characterSpacing = 1;
+        auto& correct = label.AddComponent<CorrectJustificationRTL>();
+        correct.ignoreRTLAlignmentSwap = row.ignoreSwap;
+        correct.reverseParentalHorizontalLayoutOrderIfRTL = true;
+        world_.Step(1.0 / 60.0);
+
+        StringTables::SetLanguage("ar");
+        EXPECT_EQ(text.alignment, row.inRtl);
+        EXPECT_FLOAT_EQ(text.characterSpacing, -2.0f) << "-5 hundredths of 40 px";
+        EXPECT_FALSE(layout.reverseArrangement) << "a reversed row shows in normal order";
+        StringTables::SetLanguage("he");
+        EXPECT_FLOAT_EQ(text.characterSpacing, -1.0f) << "-3 hundredths of 40 px, rounded";
+        StringTables::SetLanguage("ja");
+        EXPECT_EQ(text.alignment, row.initial);
+        EXPECT_FLOAT_EQ(text.characterSpacing, 1.0f);
+        EXPECT_TRUE(layout.reverseArrangement);
+        world_.Destroy(bar);
+        world_.Step(1.0 / 60.0);
+    }
 }
 
 }  // namespace
