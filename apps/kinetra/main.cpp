@@ -62,6 +62,9 @@ struct CheckedOptions {
     std::vector<Engine::ScreenshotRequest> screenshots;
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
+    // --mode / --body for a --scene run: set before the scene loads, as for --play.
+    std::optional<Kinetra::Core::GameManager::GameMode> sceneMode;
+    std::optional<Kinetra::Core::GameManager::BodyMode> sceneBody;
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -147,8 +150,17 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.mode.empty() || !options.difficulty.empty() || !options.body.empty() || !options.autoComplete.empty()) {
-        return usageError("--mode, --difficulty, --body and --auto-complete go with --play");
+    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
+        return usageError("--difficulty and --auto-complete go with --play");
+    } else {
+        try {
+            if (!options.mode.empty()) checked.sceneMode = Kinetra::Gameplay::ParsePlayMode(options.mode);
+            if (!options.body.empty()) checked.sceneBody = Kinetra::Gameplay::ParsePlayBody(options.body);
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
+        // The calibration screen needs players: a run that starts there gets them as the menu would.
+        if (options.scene == "Calibration" && !checked.sceneMode) checked.sceneMode = Kinetra::Core::GameManager::CurrentGameMode();
     }
     return std::nullopt;
 }
@@ -278,6 +290,8 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
+    if (checked.sceneBody) Kinetra::Core::GameManager::SetBodyMode(*checked.sceneBody);
+    if (checked.sceneMode) Kinetra::Core::GameManager::SetGameMode(*checked.sceneMode);
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
