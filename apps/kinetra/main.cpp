@@ -328,15 +328,18 @@ int Run(const CheckedOptions& checked, Game& game) {
     case RunEnd::PlayDone: {
         const auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
         if (!run) return ExitFailure;
-        const auto line = [](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
-            std::printf("Player %d: %s (spots %d/%d, claps %d/%d, swipes %d/%d, poses %d/%d, bonus %d/%d)\n", player,
-                        Kinetra::Gameplay::PlayerScoreViewController::PercentText(s.TotalPercent()).c_str(), s.spotsHit,
-                        s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit + s.curvedSwipesHit,
-                        s.straightSwipesTotal + s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit, s.minigameTotal);
+        const auto line = [](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s,
+                             const Kinetra::Gameplay::PlayerScoreViewController* view) {
+            std::printf("Player %d: %s, %d stars (spots %d/%d, claps %d/%d, swipes %d/%d, poses %d/%d, bonus %d/%d)\n", player,
+                        Kinetra::Gameplay::PlayerScoreViewController::PercentText(s.TotalPercent()).c_str(),
+                        view ? view->LitStars() : 0, s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal,
+                        s.straightSwipesHit + s.curvedSwipesHit, s.straightSwipesTotal + s.curvedSwipesTotal, s.posesHit,
+                        s.posesTotal, s.minigameHit, s.minigameTotal);
         };
         std::printf("Results after %ld frames (%.2f s of game time):\n", state.frame, game.world.Time().time);
-        line(1, run->p1ScoringData);
-        if (Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo) line(2, run->p2ScoringData);
+        line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
+        if (Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo)
+            line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
         break;
     }
     case RunEnd::TimeLimit:

@@ -4,7 +4,7 @@
 //
 // A SONGDIR is a song's folder (with song.json), or a songs folder (with songs.json), whose
 // listed songs are each linted. Prints one line per problem on stdout, then what was checked
-// ("3 songs, 0 problems"; on stderr when there are problems). Exit status: 0 when every
+// ("4 songs, 0 problems"; on stderr when there are problems). Exit status: 0 when every
 // song is clean, 1 when any problem was found, 2 for a usage error.
 #include <filesystem>
 #include <map>
@@ -127,7 +127,7 @@ int main(int argumentCount, char** arguments) {
     }
     std::cout.flush();
     Engine::Log::SetStderrEnabled(true);
-    // What was checked, also when all is well: "3 songs, 0 problems".
+    // What was checked, also when all is well: "4 songs, 0 problems".
     const auto plural = [](std::size_t count, const char* noun) {
         return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
     };

@@ -19,6 +19,7 @@ TOUCH, CLAP, SWIPE, POSE = 0, 1, 2, 3
 # Lifespans in milliseconds: the default hold is 1 s, and a limb needs time to get there.
 LIFESPAN = {TOUCH: 2200.0, CLAP: 2200.0, SWIPE: 3000.0, POSE: 3400.0}
 CASH_GRAB_LIFESPAN = 1800.0
+REMOVAL_DELAY_SECONDS = 1.0
 
 MOVE_TRACKS = {
     # name: (difficulty, hands only, mirrored for player 2)
@@ -265,7 +266,8 @@ def last_resolution_sample(chart):
     for name in MOVE_TRACKS:
         for event in chart.tracks[name]:
             for entry in json.loads(event["text"])["moves"]:
-                latest = max(latest, event["end"] + int(entry["lifespan"] / 1000.0 * RATE))
+                # A failed move's miss arrives when it is removed, a second after it failed.
+                latest = max(latest, event["end"] + int((entry["lifespan"] / 1000.0 + REMOVAL_DELAY_SECONDS) * RATE))
     return latest
 
 

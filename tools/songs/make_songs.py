@@ -96,6 +96,28 @@ SONGS = [
         "end_gameplay_bar": 50.5,
         "preview_bar": 16,
     },
+    {
+        # Twelve seconds with one move of every kind and every instruction, every target high on the
+        # grid (none where a figure standing still rests its hands or feet): the end-to-end test song.
+        "id": "warm-up",
+        "displayName": "Warm-Up",
+        "artist": "Kinetra House Band",
+        "credits": "Written and synthesised for Kinetra by tools/songs/make_songs.py.",
+        "tempo": 120,
+        "style": "house",
+        "seed": 5,
+        "bass": [45, 41, 48, 43],
+        "chords": [[57, 60, 64], [53, 57, 60], [55, 60, 64], [55, 59, 62]],
+        "lead_scale": [69, 72, 74, 76, 79, 81, 84],
+        "sections": [("Intro", 1), ("Verse", 4), ("Outro", 1)],
+        "cash_grab": (2, 3),
+        "switch_sides": (3, 4),
+        "twisted": (4, 5),
+        "recording": [(1, 5)],
+        "fixed_moves": True,
+        "end_gameplay_bar": 5.75,
+        "preview_bar": 1,
+    },
 ]
 
 
@@ -212,11 +234,32 @@ def build_chart(song):
                ("Start_Twisted", "End_Twisted", *song["twisted"])]
     windows += [("Start_Recording", "Pause_Recording", first, last) for first, last in song["recording"]]
     chart.add_instructions(windows, song["end_gameplay_bar"])
-    chart.add_move_tracks(song["first_move_bar"], song["last_move_bar"], song["cash_grab"])
+    if song.get("fixed_moves"):
+        add_fixed_moves(chart)
+    else:
+        chart.add_move_tracks(song["first_move_bar"], song["last_move_bar"], song["cash_grab"])
     broken = charting.problems(chart, int(song_seconds(song) * synth.RATE))
     if broken:
         raise SystemExit(f"{song['id']}: " + "; ".join(broken))
     return chart, bars
+
+
+def add_fixed_moves(chart):
+    """One of each kind, alive on the given beats after a four-beat lead-in, all in the top rows."""
+    L, R = charting.LEFT_HAND, charting.RIGHT_HAND
+    figures = [
+        (4, [charting.move(L, charting.TOUCH, 1, 0)]),
+        (6, [charting.swipe(R, (3, 0), (5, 0))]),
+        (9, [dict(charting.move(R, charting.TOUCH, 4, 0), lifespan=charting.CASH_GRAB_LIFESPAN)]),
+        (11, [dict(charting.move(L, charting.TOUCH, 1, 1), lifespan=charting.CASH_GRAB_LIFESPAN)]),
+        (12.5, [charting.move(L, charting.CLAP, 2, 0)]),
+        (13.5, [charting.swipe(L, (0, 1), (2, 1), curved=True)]),
+        (14, [charting.pose([(L, 1, 0), (R, 4, 0)])]),
+    ]
+    events = [{"start": chart.sample(beat - 4), "end": chart.sample(beat), "text": charting.compact({"moves": moves})}
+              for beat, moves in figures]
+    for name, (_, _, mirrored) in charting.MOVE_TRACKS.items():
+        chart.tracks[name] = [charting.mirror_event(event) if mirrored else dict(event) for event in events]
 
 
 def song_seconds(song):

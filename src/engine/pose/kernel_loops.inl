@@ -44,7 +44,8 @@ inline void StoreCount(float* target, const Packet value, const int count) {
 // (1..Vectors * Lanes) of them are stored.
 template <int Rows, int Vectors>
 void MultiplyBlock(const float* input, const int depth, const float* const* weightColumns, const float* const* biasColumns,
-                   const Activation activation, float* output, const std::ptrdiff_t outputStride, const int columns) {
+                   const Activation activation, float* output, const float* addend, const std::ptrdiff_t outputStride,
+                   const int columns) {
     Packet accumulators[Rows][Vectors];
     const float* weights[Vectors];
 #pragma GCC unroll 4
@@ -70,29 +71,35 @@ void MultiplyBlock(const float* input, const int depth, const float* const* weig
     for (int row = 0; row < Rows; ++row) {
         float* target = output + row * outputStride;
 #pragma GCC unroll 4
-        for (int part = 0; part < Vectors; ++part)
-            StoreCount(target + part * Lanes, Activate(accumulators[row][part], activation), Min(Lanes, columns - part * Lanes));
+        for (int part = 0; part < Vectors; ++part) {
+            const int count = Min(Lanes, columns - part * Lanes);
+            Packet value = Activate(accumulators[row][part], activation);
+            if (addend != nullptr) value = Vector::Add(value, LoadCount(addend + row * outputStride + part * Lanes, count));
+            StoreCount(target + part * Lanes, value, count);
+        }
     }
 }
 
 // rows is 1..Rows: the block of that height.
 template <int Vectors, int Rows = RowsPerStep>
 inline void MultiplyRows(const int rows, const float* input, const int depth, const float* const* weightColumns,
-                         const float* const* biasColumns, const Activation activation, float* output,
+                         const float* const* biasColumns, const Activation activation, float* output, const float* addend,
                          const std::ptrdiff_t outputStride, const int columns) {
     if constexpr (Rows > 1) {
         if (rows < Rows) {
-            MultiplyRows<Vectors, Rows - 1>(rows, input, depth, weightColumns, biasColumns, activation, output, outputStride, columns);
+            MultiplyRows<Vectors, Rows - 1>(rows, input, depth, weightColumns, biasColumns, activation, output, addend, outputStride,
+                                            columns);
             return;
         }
     }
-    MultiplyBlock<Rows, Vectors>(input, depth, weightColumns, biasColumns, activation, output, outputStride, columns);
+    MultiplyBlock<Rows, Vectors>(input, depth, weightColumns, biasColumns, activation, output, addend, outputStride, columns);
 }
 
 // output rows [0, rows) x columns [firstColumn, endColumn) (firstColumn a multiple of Lanes): each
 // block of columns is reused over all rows of the tile while it is hot in the cache.
+// addend (null: none) is laid out like output and added after the activation (a residual connection).
 void MultiplyTile(const float* input, const int rows, const PackedWeights& weights, const int firstColumn, const int endColumn,
-                  const Activation activation, float* output) {
+                  const Activation activation, float* output, const float* addend) {
     const int depth = weights.rows;
     const float* panels = weights.panels.data();
     const float* bias = weights.bias.data();
@@ -109,20 +116,23 @@ void MultiplyTile(const float* input, const int rows, const PackedWeights& weigh
         }
         for (int row = 0; row < rows; row += RowsPerStep) {
             const float* rowInput = input + static_cast<std::ptrdiff_t>(row) * depth;
-            float* rowOutput = output + static_cast<std::ptrdiff_t>(row) * weights.columns + column;
+            const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(row) * weights.columns + column;
+            float* rowOutput = output + offset;
+            const float* rowAddend = addend != nullptr ? addend + offset : nullptr;
             const int height = Min(RowsPerStep, rows - row);
             switch (vectors) {
                 case 1:
-                    MultiplyRows<1>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns, columns);
+                    MultiplyRows<1>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, rowAddend, weights.columns,
+                                    columns);
                     break;
                 case 2:
                     if constexpr (VectorsPerStep >= 2)
-                        MultiplyRows<2>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns,
+                        MultiplyRows<2>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, rowAddend, weights.columns,
                                         columns);
                     break;
                 default:
                     if constexpr (VectorsPerStep >= 3)
-                        MultiplyRows<3>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, weights.columns,
+                        MultiplyRows<3>(height, rowInput, depth, weightColumns, biasColumns, activation, rowOutput, rowAddend, weights.columns,
                                         columns);
                     break;
             }
@@ -137,7 +147,7 @@ int TilePixels(const int depth) {
 }
 
 void PointwiseConvolution(const float* input, const int pixelCount, const PackedWeights& weights, const Activation activation,
-                          float* output, ThreadPool& pool) {
+                          float* output, const float* addend, ThreadPool& pool) {
     const int tiles = TaskCount(pixelCount, TilePixels(weights.rows));
     const int tilePixels = TaskCount(TaskCount(pixelCount, tiles), RowsPerStep) * RowsPerStep;
     // Few tiles (small maps, deep inputs): split the columns as well, so every thread has work.
@@ -151,8 +161,9 @@ void PointwiseConvolution(const float* input, const int pixelCount, const Packed
         const int firstColumn = group * stepsPerGroup * ColumnsPerStep;
         const int endColumn = Min(weights.columns, firstColumn + stepsPerGroup * ColumnsPerStep);
         if (first >= pixelCount || firstColumn >= endColumn) return;
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(first) * weights.columns;
         MultiplyTile(input + static_cast<std::ptrdiff_t>(first) * weights.rows, Min(tilePixels, pixelCount - first), weights,
-                     firstColumn, endColumn, activation, output + static_cast<std::ptrdiff_t>(first) * weights.columns);
+                     firstColumn, endColumn, activation, output + offset, addend != nullptr ? addend + offset : nullptr);
     });
 }
 
@@ -208,7 +219,7 @@ void PatchConvolution(const float* input, const MapShape inputShape, const Packe
             }
         }
         MultiplyTile(patches, rows, weights, 0, weights.columns, activation,
-                     output + static_cast<std::ptrdiff_t>(first) * outputShape.channels);
+                     output + static_cast<std::ptrdiff_t>(first) * outputShape.channels, nullptr);
     });
 }
 
@@ -361,7 +372,7 @@ void SeparableConvolution(const float* input, const SeparableBlock& block, float
                     float* slot = ring + (inputY % 3) * middleRow;
                     if (ringRows[inputY % 3] != inputY) {
                         MultiplyTile(input + inputY * inputRow, middle.width, *block.expand, 0, block.expand->columns,
-                                     block.expandActivation, slot);
+                                     block.expandActivation, slot, nullptr);
                         ringRows[inputY % 3] = inputY;
                     }
                     rows[kernelY] = slot;
@@ -372,7 +383,8 @@ void SeparableConvolution(const float* input, const SeparableBlock& block, float
                          block.padLeft, block.depthwiseActivation, target, block.outputShape.width);
             if (block.project != nullptr)
                 MultiplyTile(depthwiseRow, block.outputShape.width, *block.project, 0, block.project->columns,
-                             block.projectActivation, output + outputY * outputRow);
+                             block.projectActivation, output + outputY * outputRow,
+                             block.addend != nullptr ? block.addend + outputY * outputRow : nullptr);
         }
     });
 }

@@ -62,7 +62,8 @@ struct PackedWeights {
     int PanelCount() const { return (columns + PanelWidth - 1) / PanelWidth; }
 };
 
-// The kernels follow. PointwiseConvolution: output[p][o] = activation(bias[o] + sum_i input[p][i] * weights[i][o]).
+// The kernels follow. PointwiseConvolution: output[p][o] = activation(bias[o] + sum_i input[p][i] * weights[i][o])
+// (+ addend[p][o] when addend is not null: a residual connection folded into the product's store).
 //
 // PatchConvolution: a general KxK convolution by gathering patches (used for the 3-channel stem); weights pack
 // the [K][K][in][out] filter as a (K*K*in) x out matrix. scratch holds outputShape.PixelCount() * K * K *
@@ -84,6 +85,7 @@ struct SeparableBlock {
     int padLeft = 0;
     const PackedWeights* project = nullptr;  // null: the depthwise writes the output directly
     Activation projectActivation = Activation::None;
+    const float* addend = nullptr;  // with a projection: added to its output (outputShape), may be null
     MapShape inputShape;
     MapShape middleShape;  // the depthwise's input (the expansion's output, or the input)
     MapShape outputShape;
@@ -102,7 +104,7 @@ struct KernelSet {
     float (*FmaPeakLoop)(long iterations) = nullptr;
     int FmaPeakFlops = 0;
     void (*PointwiseConvolution)(const float* input, int pixelCount, const PackedWeights& weights, Activation activation,
-                                 float* output, ThreadPool& pool) = nullptr;
+                                 float* output, const float* addend, ThreadPool& pool) = nullptr;
     void (*PatchConvolution)(const float* input, MapShape inputShape, const PackedWeights& weights, int kernelSize,
                              int stride, int padTop, int padLeft, Activation activation, float* output,
                              MapShape outputShape, float* scratch, ThreadPool& pool) = nullptr;

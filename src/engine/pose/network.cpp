@@ -84,6 +84,7 @@ Network::Network(const GraphModel& graph, const std::vector<std::string>& output
     resolved.clear();
     FuseInputArithmetic();
     FuseSeparableBlocks();
+    FuseResidualAdds();
     AssignStorage();
 }
 
@@ -156,6 +157,32 @@ void Network::FuseSeparableBlocks() {
     steps = std::move(fused);
 }
 
+void Network::FuseResidualAdds() {
+    std::vector<int> readers(bufferSizes.size(), 0);
+    for (const auto& step : steps)
+        for (const int buffer : {step.inputBuffer, step.secondBuffer, step.addendBuffer})
+            if (buffer >= 0) ++readers[static_cast<std::size_t>(buffer)];
+    for (const auto& output : outputs) readers[static_cast<std::size_t>(output.buffer)] += 2;
+    std::vector<Step> fused;
+    fused.reserve(steps.size());
+    for (auto& step : steps) {
+        if (step.kind == StepKind::Add && !fused.empty()) {
+            Step& producer = fused.back();
+            const bool product = producer.kind == StepKind::Pointwise || (producer.kind == StepKind::Separable && producer.hasProject);
+            const bool single = producer.outputBuffer >= 0 && readers[static_cast<std::size_t>(producer.outputBuffer)] == 1;
+            if (product && single && producer.addendBuffer < 0 &&
+                (producer.outputBuffer == step.inputBuffer || producer.outputBuffer == step.secondBuffer)) {
+                producer.addendBuffer = producer.outputBuffer == step.inputBuffer ? step.secondBuffer : step.inputBuffer;
+                producer.outputBuffer = step.outputBuffer;
+                producer.nodeName += " + " + step.nodeName;
+                continue;
+            }
+        }
+        fused.push_back(std::move(step));
+    }
+    steps = std::move(fused);
+}
+
 SeparableBlock Network::BlockOf(const Step& step) const {
     SeparableBlock block;
     block.expand = step.hasExpand ? &step.expand : nullptr;
@@ -168,6 +195,7 @@ SeparableBlock Network::BlockOf(const Step& step) const {
     block.padLeft = step.padLeft;
     block.project = step.hasProject ? &step.project : nullptr;
     block.projectActivation = step.projectActivation;
+    block.addend = step.addendBuffer >= 0 ? Data(step.addendBuffer) : nullptr;
     block.inputShape = step.inputShape;
     block.middleShape = step.middleShape;
     block.outputShape = step.outputShape;
@@ -186,7 +214,7 @@ void Network::AssignStorage() {
     std::vector<std::vector<int>> definedAt(steps.size());
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
-        for (const int buffer : {step.inputBuffer, step.secondBuffer, step.outputBuffer, step.scratchBuffer})
+        for (const int buffer : {step.inputBuffer, step.secondBuffer, step.addendBuffer, step.outputBuffer, step.scratchBuffer})
             if (buffer >= 0) lastUse[static_cast<std::size_t>(buffer)] = index;
         for (const int buffer : {step.outputBuffer, step.scratchBuffer})
             if (buffer >= 0) {
@@ -575,7 +603,8 @@ void Network::Run(const std::int32_t* input, ThreadPool& pool) {
                         output, pool);
                 break;
             case StepKind::Pointwise:
-                kernels->PointwiseConvolution(source, step.inputShape.PixelCount(), step.packed, step.activation, output, pool);
+                kernels->PointwiseConvolution(source, step.inputShape.PixelCount(), step.packed, step.activation, output,
+                                              step.addendBuffer >= 0 ? Data(step.addendBuffer) : nullptr, pool);
                 break;
             case StepKind::Patch:
                 kernels->PatchConvolution(source, step.inputShape, step.packed, step.kernelSize, step.stride,

@@ -1,7 +1,9 @@
 // The executable form of a graph model's feature network: the ops from the int32 image input to the named
 // output tensors, checked and compiled once for a fixed input size into a list of kernel steps with packed
-// weights. Shape arithmetic (Shape, StridedSlice, ...) is folded at compile time; 1x1 -> depthwise -> 1x1 chains
-// on large maps run as one row-by-row step; feature maps share storage once their readers have run.
+// weights (packed straight from the graph's float16 data). Shape arithmetic (Shape, StridedSlice, ...) is folded at
+// compile time; the input's cast and per-channel arithmetic are one step; 1x1 -> depthwise -> 1x1 chains on large
+// maps run as one row-by-row step; a residual Add is folded into the 1x1 product feeding it; feature maps share
+// storage once their readers have run. The kernels are the processor's widest build (KernelsFor), chosen here.
 // Not safe for concurrent Run calls on one object; one inference at a time.
 #pragma once
 
@@ -71,6 +73,7 @@ private:
         int padTop = 0;
         int padLeft = 0;
         int scratchBuffer = -1;
+        int addendBuffer = -1;  // Pointwise / Separable with a projection: a residual added to the output
         std::string nodeName;
     };
 
@@ -97,6 +100,8 @@ private:
     void FuseInputArithmetic();
     // Merges 1x1 -> 3x3 depthwise -> 1x1 chains on large maps into Separable steps (see SeparableBlock).
     void FuseSeparableBlocks();
+    // Folds an Add of a 1x1 product's output (read by nothing else) and another map into the product's store.
+    void FuseResidualAdds();
     SeparableBlock BlockOf(const Step& step) const;
     float* Data(int buffer) const { return bufferData[static_cast<std::size_t>(buffer)]; }
     static void RunChannelArithmetic(const Step& step, const float* input, float* output);

@@ -268,7 +268,10 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
                 continue;
             }
             LintMove(move, where, handsOnly, report);
-            const auto alive = static_cast<std::int64_t>(std::ceil(std::max(0.0f, move.lifespan) / 1000.0 * sampleRate));
+            // A failed move reports its miss when it is removed, a second after it failed: play must
+            // not end before that, or the miss arrives after the scores were stored.
+            const auto alive = static_cast<std::int64_t>(
+                std::ceil((std::max(0.0f, move.lifespan) / 1000.0 + MoveRemovalDelaySeconds) * sampleRate));
             lastResolution = std::max(lastResolution, std::int64_t{event.EndSample()} + alive);
         }
     }

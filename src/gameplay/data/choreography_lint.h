@@ -72,6 +72,9 @@ struct ChoreographyProblem {
     std::string detail;
 };
 
+// How long a failed move stays before it is removed and its miss reported (the moves' removal delay).
+inline constexpr double MoveRemovalDelaySeconds = 1.0;
+
 struct ChoreographyLintOptions {
     // The body modes the song is offered in; only their tracks are required.
     bool fullBody = true;

@@ -81,6 +81,7 @@ void Pose::Configure(const std::shared_ptr<Data::MoveData>& data) {
         // Lines under the spots: drawn first.
         for (std::size_t index = 0; index < connectionLines.size(); ++index)
             if (connectionLines[index]) connectionLines[index]->GetNode().SetSiblingIndex(static_cast<int>(index));
+        UpdateConnectionLines();
         SetConnectionLinesActive(false);
         GetNode().SetParent(&box, true);
         parentObject = &box;
@@ -106,10 +107,9 @@ void Pose::InitializeSubspotConnectionLine(SubspotController& firstSubSpot, Subs
     renderer->startColor = firstSubSpotColor.WithAlpha(1);
     renderer->endColor = secondSubSpotColor.WithAlpha(1);
     renderer->points.assign(2, glm::vec2(0.0f));
+    renderer->points[0] = glm::vec2(line->InverseTransformPoint(WorldCentre(firstSubSpot.GetNode())));
+    renderer->points[1] = glm::vec2(line->InverseTransformPoint(WorldCentre(secondSubSpot.GetNode())));
     connectionLines.emplace_back(renderer);
-    (void)firstSubSpot;
-    (void)secondSubSpot;
-    UpdateConnectionLines();
 }
 
 void Pose::UpdateConnectionLines() {

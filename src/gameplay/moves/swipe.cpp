@@ -338,6 +338,12 @@ void Swipe::UpdateUI() {
             if (chevron->ActiveInHierarchy() && animator && animator->CurrentStateName() != SpinAnimName)
                 animator->Play(std::string(SpinAnimName));
         } else {
+            // A handle that crept back past a spinning chevron brings it back.
+            Engine::Animator* animator = chevronAnimators[static_cast<std::size_t>(index)].Get();
+            if (animator && animator->CurrentStateName() == SpinAnimName && animator->controller.is_object()) {
+                const auto resting = animator->controller.find("defaultState");
+                if (resting != animator->controller.end() && resting->is_string()) animator->Play(resting->get<std::string>());
+            }
             chevron->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         }
     }

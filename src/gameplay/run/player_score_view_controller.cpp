@@ -83,6 +83,13 @@ PlayerScoreViewController::StarAnimator* PlayerScoreViewController::Star(int ind
     return index >= 0 && index < 5 ? stars[index]->Get() : nullptr;
 }
 
+int PlayerScoreViewController::LitStars() const {
+    int lit = 0;
+    for (int k = 0; k < 5; ++k)
+        if (const auto* star = Star(k); star && star->Position() >= 1.0f) ++lit;
+    return lit;
+}
+
 void PlayerScoreViewController::Configure(const Data::PlayerScoringData& scoring) { scoring_ = scoring; }
 
 void PlayerScoreViewController::OnEnable() {

@@ -75,6 +75,8 @@ public:
     static float WinnerPulse(float g);
     float SectionWinnerTwistDegrees() const { return playerIndex == 0 ? 15.0f : -15.0f; }
     float CurrentRunningPercentage() const;
+    // Stars fully lit now.
+    int LitStars() const;
 
     void Configure(const Data::PlayerScoringData& scoring);
     const Data::PlayerScoringData& Scoring() const { return scoring_; }

@@ -58,15 +58,21 @@ TEST_P(KernelThreadsTest, PointwiseMatchesPlainLoopsAcrossBlockEdges) {
         const auto weights = Pattern(static_cast<std::size_t>(inputs * outputs), 0.25f);
         const auto bias = Pattern(static_cast<std::size_t>(outputs), 1.0f);
         std::vector<float> output(static_cast<std::size_t>(pixels * outputs), -99.0f);
-        Kernels().PointwiseConvolution(input.data(), pixels, PackedWeights(weights.data(), inputs, outputs, bias.data()),
-                             Activation::Relu, output.data(), pool);
+        const PackedWeights packed(weights.data(), inputs, outputs, bias.data());
+        Kernels().PointwiseConvolution(input.data(), pixels, packed, Activation::Relu, output.data(), nullptr, pool);
+        // The same with a residual added after the activation.
+        const auto addend = Pattern(output.size(), 0.75f);
+        std::vector<float> withAddend(output.size(), -99.0f);
+        Kernels().PointwiseConvolution(input.data(), pixels, packed, Activation::Relu, withAddend.data(), addend.data(), pool);
         for (int pixel = 0; pixel < pixels; ++pixel)
             for (int out = 0; out < outputs; ++out) {
                 double sum = bias[static_cast<std::size_t>(out)];
                 for (int in = 0; in < inputs; ++in)
                     sum += double(input[static_cast<std::size_t>(pixel * inputs + in)]) * weights[static_cast<std::size_t>(in * outputs + out)];
-                ASSERT_NEAR(output[static_cast<std::size_t>(pixel * outputs + out)], std::max(sum, 0.0), 1e-4)
+                const auto index = static_cast<std::size_t>(pixel * outputs + out);
+                ASSERT_NEAR(output[index], std::max(sum, 0.0), 1e-4)
                     << pixels << "x" << inputs << "->" << outputs << " at pixel " << pixel << " channel " << out;
+                ASSERT_EQ(withAddend[index], output[index] + addend[index]) << "with a residual at pixel " << pixel << " channel " << out;
             }
     }
 }
@@ -153,7 +159,8 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                     const auto input = Pattern(static_cast<std::size_t>(inputShape.ElementCount()), 0.5f);
 
                     std::vector<float> middle(static_cast<std::size_t>(middleShape.ElementCount()));
-                    if (withExpand) Kernels().PointwiseConvolution(input.data(), middleShape.PixelCount(), expand, Activation::Relu6, middle.data(), pool);
+                    if (withExpand) Kernels().PointwiseConvolution(input.data(), middleShape.PixelCount(), expand, Activation::Relu6, middle.data(),
+                                                                   nullptr, pool);
                     else middle = input;
                     std::vector<float> depthwiseOutput(static_cast<std::size_t>(depthwiseShape.ElementCount()));
                     Kernels().DepthwiseConvolution3x3(middle.data(), middleShape, depthwise.data(), depthwiseBias.data(), stride, rows.before,
@@ -161,7 +168,7 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                     std::vector<float> expected(static_cast<std::size_t>(outputShape.ElementCount()));
                     if (withProject)
                         Kernels().PointwiseConvolution(depthwiseOutput.data(), depthwiseShape.PixelCount(), project, Activation::None,
-                                             expected.data(), pool);
+                                                       expected.data(), nullptr, pool);
                     else expected = depthwiseOutput;
 
                     SeparableBlock block;
@@ -184,6 +191,14 @@ TEST_P(KernelThreadsTest, SeparableBlockEqualsItsConvolutionsInSequence) {
                         ASSERT_EQ(output[index], expected[index])
                             << "height " << height << " stride " << stride << " expand " << withExpand << " project "
                             << withProject << " at " << index;
+                    if (!withProject) continue;
+                    // A residual folded into the projection's store.
+                    const auto addend = Pattern(expected.size(), 0.375f);
+                    block.addend = addend.data();
+                    Kernels().SeparableConvolution(input.data(), block, output.data(), scratch.data(), pool);
+                    for (std::size_t index = 0; index < expected.size(); ++index)
+                        ASSERT_EQ(output[index], expected[index] + addend[index])
+                            << "with a residual, height " << height << " stride " << stride << " at " << index;
                 }
 }
 

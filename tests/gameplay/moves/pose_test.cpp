@@ -169,6 +169,19 @@ TEST_F(PoseTest, SubSpotLimbsAreMirroredOnceAndLinesRunBetweenTheirColours) {
     }
 }
 
+TEST_F(PoseTest, EachLineJoinsItsTwoSpots) {
+    Pose& pose = MakePose(0, three);
+    ASSERT_EQ(pose.connectionLines.size(), 2u);
+    for (std::size_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        const Engine::LineRenderer& line = *pose.connectionLines[index];
+        const glm::vec3 from = line.GetNode().TransformPoint(glm::vec3(line.points[0], 0.0f));
+        const glm::vec3 to = line.GetNode().TransformPoint(glm::vec3(line.points[1], 0.0f));
+        EXPECT_NEAR(glm::length(glm::vec2(from) - CentreOfSpot(*pose.subSpotControllers[index + 1])), 0, 0.01f) << "line i starts at spot i + 1";
+        EXPECT_NEAR(glm::length(glm::vec2(to) - CentreOfSpot(*pose.subSpotControllers[index])), 0, 0.01f) << "and ends at spot i";
+    }
+}
+
 TEST_F(PoseTest, RefusesASubSpotOffTheGridNamingTheFieldAndCell) {
     try {
         MakePose(0, {{UIPointType::LeftHand, {1, 1}}, {UIPointType::RightHand, {0, 6}}});

@@ -1,0 +1,88 @@
+// The results' arithmetic: count-up, stars, texts, the minigame lights, the ring's remap and titles.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gameplay/run/minigame_score_display_controller.h"
+#include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_view_controller.h"
+#include "ui/widgets/circular_fill_controller.h"
+
+namespace Kinetra::Gameplay::Testing {
+namespace {
+
+using View = PlayerScoreViewController;
+using Ring = UI::Scenes::MainMenu::Leaderboard::CircularFillController;
+
+TEST(Results, ShownHitsCountUpInWholeSteps) {
+    const float T = 1.75f;
+    EXPECT_EQ(View::ShownHits(0, T, 7), 0);
+    EXPECT_EQ(View::ShownHits(T / 2, T, 7), 3);
+    EXPECT_EQ(View::ShownHits(T, T, 7), 7);
+    EXPECT_EQ(View::ShownHits(2 * T, T, 7), 7);
+    EXPECT_EQ(View::ShownHits(1, T, 0), 0) << "0 / 0";
+}
+
+TEST(Results, StarsLightOnUpwardCrossingsOnly) {
+    struct Case {
+        const char* name;
+        float last, current;
+        int mask;
+    };
+    const std::vector<Case> cases{
+        {"0 to exactly 0.6 lights three", 0.0f, 0.6f, 0b00111},
+        {"0.6 to 0.6 lights none", 0.6f, 0.6f, 0},
+        {"down crossings light none", 0.9f, 0.1f, 0},
+        {"0.79 to 1 lights the last two", 0.79f, 1.0f, 0b11000},
+        {"nothing dealt stays dark", 0.0f, 0.0f, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(View::StarsCrossed(row.last, row.current), row.mask);
+    }
+}
+
+TEST(Results, TotalText) {
+    EXPECT_EQ(View::PercentText(100.0f), "100%");
+    EXPECT_EQ(View::PercentText(100.4f), "100%");
+    EXPECT_EQ(View::PercentText(52.941f), "52.9%");
+    EXPECT_EQ(View::PercentText(99.99f), "100.0%") << "one decimal below 100 rounds as printed";
+    EXPECT_EQ(View::PercentText(0.0f), "0.0%");
+}
+
+TEST(Results, WinnerPulseShape) {
+    EXPECT_EQ(View::WinnerPulse(-0.1f), 0.0f);
+    EXPECT_FLOAT_EQ(View::WinnerPulse(0.25f), 0.5f);
+    EXPECT_FLOAT_EQ(View::WinnerPulse(0.6f), 1.0f);
+    EXPECT_FLOAT_EQ(View::WinnerPulse(0.875f), 0.5f);
+    EXPECT_EQ(View::WinnerPulse(1.1f), 0.0f);
+}
+
+TEST(Results, MinigameLights) {
+    int on = 0;
+    for (int i = 0; i < 10; ++i) on += MinigameScoreDisplayController::IsLightOn(i, 10, 0.35f) ? 1 : 0;
+    EXPECT_EQ(on, 4);
+    EXPECT_FALSE(MinigameScoreDisplayController::IsLightOn(0, 10, 0.0f));
+    EXPECT_FALSE(MinigameScoreDisplayController::IsLightOn(0, 0, 1.0f));
+}
+
+TEST(Results, RingRemap) {
+    EXPECT_FLOAT_EQ(Ring::Remap(0.0f), 0.06f);
+    EXPECT_FLOAT_EQ(Ring::Remap(0.025f), 0.025f);
+    EXPECT_FLOAT_EQ(Ring::Remap(0.75f), 0.75f);
+    EXPECT_FLOAT_EQ(Ring::Remap(1.0f), 0.94f);
+    EXPECT_FLOAT_EQ(Ring::Remap(2.0f), 0.94f);
+    const glm::vec2 top = Ring::EndCapPosition(0.0f, 300, 30);
+    EXPECT_NEAR(top.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(top.y, 135.0f, 1e-3f) << "a fill of 0 puts the cap at the top";
+    const glm::vec2 quarter = Ring::EndCapPosition(0.25f, 300, 30);
+    EXPECT_NEAR(quarter.x, 135.0f, 1e-3f) << "clockwise: a quarter is on the right";
+}
+
+TEST(Results, RoundTitle) {
+    EXPECT_EQ(ScoreViewController::RoundTitle("ROUND", 1, false), "ROUND 1!");
+    EXPECT_EQ(ScoreViewController::RoundTitle("جولة", 2, true), "2 جولة");
+}
+
+}  // namespace
+}  // namespace Kinetra::Gameplay::Testing
