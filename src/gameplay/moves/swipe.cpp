@@ -1,6 +1,7 @@
 #include "gameplay/moves/swipe.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "core/game_manager.h"
@@ -223,7 +224,9 @@ void Swipe::Configure(const std::shared_ptr<Data::MoveData>& data) {
                 renderer->MaterialInstance().SetColor(ColorBReplacementPropertyId, Scaled(ColorToSet, 0.9f));
             }
         } else {
-            Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; it completes without one");
+            static std::set<std::string> reported;  // once per name, not once per swipe
+            if (reported.insert(effectName).second)
+                Engine::Log::Error("Swipe: no completion effect \"", effectName, "\"; swipes complete without one");
         }
 
         // 8. The chevron under the handle is off.

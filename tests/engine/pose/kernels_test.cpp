@@ -12,6 +12,7 @@
 
 #include "engine/pose/kernels.h"
 #include "engine/pose/model_errors.h"
+#include "pose_test_support.h"
 
 namespace Engine::Pose {
 namespace {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
+#include "engine/pose/kernels.h"
 #include "engine/pose/pose_model.h"
 
 namespace PoseTestSupport {
@@ -51,3 +53,8 @@ nlohmann::json BoolAttribute(bool value);
 nlohmann::json FloatType();
 
 }  // namespace PoseTestSupport
+
+namespace Engine::Pose {
+// Test names and messages show the instruction set by name.
+inline void PrintTo(const VectorIsa isa, std::ostream* stream) { *stream << VectorIsaName(isa); }
+}  // namespace Engine::Pose
