@@ -63,7 +63,6 @@ void CalibrationUIController::OnTeardown() {
     updated.Reset();
     matchesFound.Reset();
     bodyModeChanged.Reset();
-    readySubscriptions.clear();
 }
 
 void CalibrationUIController::SetRenderingModeForAll(bool none) {
@@ -99,7 +98,6 @@ void CalibrationUIController::OnStart() {
 void CalibrationUIController::SetUp() {
     const int count = Player::PlayerManager::PlayerCount();
     activeDisplays.clear();
-    readySubscriptions.clear();
     playerScales.assign(static_cast<std::size_t>(std::max(count, 0)), HeightBucket::Tall);
     if (count <= 0) {
         Engine::Log::Error("Calibration: no players to calibrate (scene '", GetNode().Name(), "')");
@@ -125,7 +123,6 @@ void CalibrationUIController::SetUp() {
         }
         display->Init(i);
         activeDisplays.push_back(display);
-        readySubscriptions.emplace_back(display->playerIsReady, [i](bool) { (void)i; });
     }
     LayoutCalibrationDisplays();
 }

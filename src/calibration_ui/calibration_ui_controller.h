@@ -108,7 +108,6 @@ private:
     void ProceedToGame(Scene scene);
 
     static inline CalibrationUIController* current = nullptr;
-    std::vector<Engine::ScopedSubscription<bool>> readySubscriptions;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> completed;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> updated;
     Engine::ScopedSubscription<const std::vector<ColorBandMatches>&> matchesFound;
