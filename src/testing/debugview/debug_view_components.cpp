@@ -3,6 +3,7 @@
 #include "engine/reflection.h"
 #include "testing/debugview/game_state_on_start.h"
 #include "testing/debugview/moves_preview.h"
+#include "testing/debugview/simulated_dancers.h"
 #include "testing/debugview/skeleton_overlay.h"
 
 namespace Kinetra::Testing::DebugView {
@@ -12,6 +13,7 @@ void RegisterDebugViewComponents() {
     registry.Register<SkeletonOverlay>("SkeletonOverlay");
     registry.Register<GameStateOnStart>("GameStateOnStart");
     registry.Register<MovesPreview>("MovesPreview");
+    registry.Register<SimulatedDancers>("SimulatedDancers");
 }
 
 }  // namespace Kinetra::Testing::DebugView

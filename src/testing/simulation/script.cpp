@@ -1,6 +1,7 @@
 // Parsing simulation scripts; every error names the file and the field's path in the document.
 #include "testing/simulation/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -171,8 +172,37 @@ Keyframe ParseKeyframe(const Field& field, KeyframeState& state) {
     return keyframe;
 }
 
+DancerSettings ParseDancer(const Field& field, const int personIndex) {
+    field.AllowOnly({"player", "skill", "missRate", "lateSeconds", "seed"});
+    DancerSettings dancer;
+    dancer.player = personIndex + 1;
+    if (const auto player = field.Member("player")) {
+        const double number = player->Number();
+        if (number != std::floor(number) || number < 1.0 || number > 8.0) player->Fail("expected a player number from 1 to 8");
+        dancer.player = static_cast<int>(number);
+    }
+    if (const auto skill = field.Member("skill")) {
+        const std::optional<DancerSkill> named = DancerSkillNamed(skill->Text());
+        if (!named) skill->Fail("expected \"perfect\", \"sloppy\", \"idle\" or \"wrong-limb\"");
+        dancer.skill = *named;
+    }
+    if (const auto missRate = field.Member("missRate")) {
+        dancer.missRate = missRate->Number();
+        if (dancer.missRate < 0.0 || dancer.missRate > 1.0) missRate->Fail("expected a fraction from 0 to 1");
+    }
+    if (const auto late = field.Member("lateSeconds")) {
+        dancer.lateSeconds = late->Number();
+        if (dancer.lateSeconds < 0.0 || dancer.lateSeconds > 10.0) late->Fail("expected seconds from 0 to 10");
+    }
+    if (const auto seed = field.Member("seed")) {
+        if (!seed->Value().is_number_unsigned()) seed->Fail("expected a whole number of 0 or more");
+        dancer.seed = seed->Value().get<std::uint64_t>();
+    }
+    return dancer;
+}
+
 ScriptedPerson ParsePerson(const Field& field, const int personIndex, const Script& script) {
-    field.AllowOnly({"name", "look", "bands", "keyframes"});
+    field.AllowOnly({"name", "look", "bands", "keyframes", "dancer"});
     ScriptedPerson person;
     person.name = "person " + std::to_string(personIndex + 1);
     if (const auto name = field.Member("name")) person.name = name->Text();
@@ -197,10 +227,15 @@ ScriptedPerson ParsePerson(const Field& field, const int personIndex, const Scri
         }
     }
     person.timeline = Timeline(std::move(keyframes));
+    if (const auto dancer = field.Member("dancer")) person.dancer = ParseDancer(*dancer, personIndex);
     return person;
 }
 
 }  // namespace
+
+bool Script::HasDancers() const {
+    return std::any_of(people.begin(), people.end(), [](const ScriptedPerson& person) { return person.dancer.has_value(); });
+}
 
 int Script::FrameCount() const { return static_cast<int>(std::floor(duration * frameRate + 1e-6)) + 1; }
 

@@ -25,9 +25,19 @@
 //       "reach": {"rightWrist": [200, 120], "leftAnkle": [400, 400]},
 //                                   put a wrist or ankle at this pixel (elbow or knee bends naturally)
 //       "joints": {"nose": [320, 150]} set joints directly, pixels
-//     }]
+//     }],
+//     "dancer": {                   (optional) the limbs follow the live game's moves (dancer.h)
+//       "player": 1,                the player whose moves it dances (optional: the person's index + 1)
+//       "skill": "perfect",         "perfect", "sloppy", "idle" or "wrong-limb" (optional, "perfect")
+//       "missRate": 0.0,            sloppy: fraction of moves left out, 0 to 1 (optional, 0)
+//       "lateSeconds": 0.0,         sloppy: arrives late by up to this many seconds (optional, 0)
+//       "seed": 1                   (optional, 1)
+//     }
 //   }]
 // }
+//
+// A script with a dancer has no end: its camera never loops it, and after the last keyframe each
+// person holds their floor and stature.
 //
 // "floor", "stature" and each limb's "angles" carry over from the previous keyframe (the first
 // keyframe's defaults: floor [width / 2, 0.94 * height], stature 0.69 * height, a relaxed stance);
@@ -38,6 +48,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +56,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "testing/simulation/dancer.h"
 #include "testing/simulation/frame_effects.h"
 #include "testing/simulation/look.h"
 #include "testing/simulation/timeline.h"
@@ -56,6 +68,7 @@ struct ScriptedPerson {
     Look look;
     BandSet bands;
     Timeline timeline{{Keyframe{}}};
+    std::optional<DancerSettings> dancer;
 };
 
 struct Script {
@@ -65,6 +78,9 @@ struct Script {
     double duration = 0.0;
     FrameEffects effects;
     std::vector<ScriptedPerson> people;
+
+    // A dancer's script plays on for as long as the game runs.
+    bool HasDancers() const;
 
     // Frames at 0, 1 / frameRate, ... up to and including the duration.
     int FrameCount() const;

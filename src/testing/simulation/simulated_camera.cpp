@@ -3,20 +3,27 @@
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/camera/camera_source_schemes.h"
 #include "engine/paths.h"
 
 namespace Kinetra::Testing::Simulation {
 
-SimulatedCameraReader::SimulatedCameraReader(Script script) : simulation_(std::move(script)) {}
+SimulatedCameraReader::SimulatedCameraReader(Script script) : simulation_(std::move(script)) {
+    const Script& opened = simulation_.GetScript();
+    std::vector<AnnouncedDancer> dancers;
+    for (std::size_t index = 0; index < opened.people.size(); ++index)
+        if (opened.people[index].dancer) dancers.push_back({static_cast<int>(index), *opened.people[index].dancer});
+    DancerBoard::Announce(std::move(dancers), opened.width, opened.height);
+}
 
 int SimulatedCameraReader::Width() const { return simulation_.GetScript().width; }
 int SimulatedCameraReader::Height() const { return simulation_.GetScript().height; }
 double SimulatedCameraReader::FrameInterval() const { return 1.0 / simulation_.GetScript().frameRate; }
 
 Engine::CameraFrameReader::ReadResult SimulatedCameraReader::ReadFrame(Engine::CameraFrame& frame) {
-    if (nextFrame_ >= simulation_.FrameCount()) return ReadResult::EndOfStream;
+    if (nextFrame_ >= simulation_.FrameCount() && !simulation_.GetScript().HasDancers()) return ReadResult::EndOfStream;
     simulation_.RenderFrame(nextFrame_, rendered_);
     const RgbaImage& image = rendered_.image;
     frame.width = image.width;

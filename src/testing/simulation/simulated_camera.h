@@ -4,7 +4,8 @@
 //     Kinetra::Testing::Simulation::RegisterSimulatedCamera();   // at start-up, before --camera is parsed
 //
 // Frame i is shown at i / frameRate seconds; the stream ends after the script's duration and starts
-// again from frame 0.
+// again from frame 0, except for a script with dancers, which plays on. Opening a script announces
+// its dancers on the DancerBoard.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "testing/simulation/dancer.h"
+
 namespace Kinetra::Testing::Simulation {
 
 Simulation::Simulation(Script script) : script_(std::move(script)) {
@@ -30,6 +32,9 @@ void Simulation::Render(const double seconds, const int frameIndex, SimulatedFra
     frame.people.resize(script_.people.size());
     for (std::size_t index = 0; index < script_.people.size(); ++index) {
         appearances_[index].pose = script_.people[index].timeline.At(seconds);
+        if (script_.people[index].dancer) {
+            if (const auto targets = DancerBoard::Targets(static_cast<int>(index))) ApplyDancerTargets(appearances_[index].pose, *targets, seconds);
+        }
         PersonGroundTruth& truth = frame.people[index];
         truth.joints = appearances_[index].pose.joints;
         truth.inPicture = false;

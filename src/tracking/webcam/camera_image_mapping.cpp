@@ -24,4 +24,13 @@ glm::vec2 CameraImageMapping::ToLocal(glm::vec2 normalised) const {
     return {rect_.x + across * rect_.width, rect_.y + (1.0f - down) * rect_.height};
 }
 
+glm::vec2 CameraImageMapping::ToNormalised(glm::vec2 local) const {
+    float across = rect_.width != 0.0f ? (local.x - rect_.x) / rect_.width : 0.0f;
+    float down = 1.0f - (rect_.height != 0.0f ? (local.y - rect_.y) / rect_.height : 0.0f);
+    if (mirrorX_) across = 1.0f - across;
+    if (mirrorY_) down = 1.0f - down;
+    const float u = region_.x + across * region_.width;
+    return {textureMirroredX_ ? 1.0f - u : u, region_.y + down * region_.height};
+}
+
 }  // namespace Kinetra::WebcamManagement

@@ -20,6 +20,8 @@ public:
 
     // A point of the rectangle's space (y up). Points outside 0..1 land outside the rectangle.
     glm::vec2 ToLocal(glm::vec2 normalised) const;
+    // The inverse: the normalised camera-image point shown at a point of the rectangle's space.
+    glm::vec2 ToNormalised(glm::vec2 local) const;
 
 private:
     Engine::Rect rect_;

@@ -108,6 +108,26 @@ TEST(StandardBandPalette, IsTheNominalColoursOfTheGamesTable) {
     EXPECT_THROW(BandPaletteFrom(Json::parse(R"({"handColors": [[1, 0, 0, 1]]})")), std::runtime_error);
 }
 
+TEST(ParseScript, ReadsDancersWithTheirDefaults) {
+    const Script script = Parse(R"({"people": [
+        {"keyframes": [{"time": 0}, {"time": 2}]},
+        {"keyframes": [{"time": 0}], "dancer": {}},
+        {"keyframes": [{"time": 0}], "dancer": {"player": 1, "skill": "sloppy", "missRate": 0.3, "lateSeconds": 0.2, "seed": 7}}]})");
+    ASSERT_EQ(script.people.size(), 3u);
+    EXPECT_FALSE(script.people[0].dancer);
+    ASSERT_TRUE(script.people[1].dancer);
+    EXPECT_EQ(script.people[1].dancer->player, 2);  // the person's index + 1
+    EXPECT_EQ(script.people[1].dancer->skill, DancerSkill::Perfect);
+    ASSERT_TRUE(script.people[2].dancer);
+    EXPECT_EQ(script.people[2].dancer->player, 1);
+    EXPECT_EQ(script.people[2].dancer->skill, DancerSkill::Sloppy);
+    EXPECT_DOUBLE_EQ(script.people[2].dancer->missRate, 0.3);
+    EXPECT_DOUBLE_EQ(script.people[2].dancer->lateSeconds, 0.2);
+    EXPECT_EQ(script.people[2].dancer->seed, 7u);
+    EXPECT_TRUE(script.HasDancers());
+    EXPECT_FALSE(Parse(R"({"people": [{"keyframes": [{"time": 0}]}]})").HasDancers());
+}
+
 struct ErrorCase {
     const char* name;
     const char* document;
@@ -156,7 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeNoise", R"({"noise": -1, "people": []})", "test.json: noise: must not be negative"},
         ErrorCase{"NegativeSeed", R"({"seed": -1, "people": []})", "test.json: seed: expected a whole number of 0 or more"},
         ErrorCase{"ZeroFrameRate", R"({"frameRate": 0, "people": []})", "test.json: frameRate: must be greater than 0"},
-        ErrorCase{"PeopleNotAList", R"({"people": {}})", "test.json: people: expected an array"}),
+        ErrorCase{"PeopleNotAList", R"({"people": {}})", "test.json: people: expected an array"},
+        ErrorCase{"UnknownDancerSkill", R"({"people": [{"keyframes": [{"time": 0}], "dancer": {"skill": "brilliant"}}]})",
+                  "test.json: people[0].dancer.skill: expected \"perfect\", \"sloppy\", \"idle\" or \"wrong-limb\""},
+        ErrorCase{"DancerMissRateAboveOne", R"({"people": [{"keyframes": [{"time": 0}], "dancer": {"missRate": 1.5}}]})",
+                  "test.json: people[0].dancer.missRate: expected a fraction from 0 to 1"},
+        ErrorCase{"DancerPlayerZero", R"({"people": [{"keyframes": [{"time": 0}], "dancer": {"player": 0}}]})",
+                  "test.json: people[0].dancer.player: expected a player number from 1 to 8"},
+        ErrorCase{"DancerNegativeLateness", R"({"people": [{"keyframes": [{"time": 0}], "dancer": {"lateSeconds": -1}}]})",
+                  "test.json: people[0].dancer.lateSeconds: expected seconds from 0 to 10"},
+        ErrorCase{"DancerMisspeltField", R"({"people": [{"keyframes": [{"time": 0}], "dancer": {"misrate": 0.1}}]})",
+                  "test.json: people[0].dancer.misrate: unknown field"}),
     [](const testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
 
 class ScriptFiles : public testing::Test {
@@ -197,7 +227,10 @@ TEST(ShippedScripts, AllLoadAndLastMoreThanOneFrame) {
         ++count;
         SCOPED_TRACE(entry.path().string());
         const Script script = LoadScript(entry.path());
-        EXPECT_GT(script.FrameCount(), 1);
+        // A dancer's script plays on however short its keyframes are.
+        if (!script.HasDancers()) {
+            EXPECT_GT(script.FrameCount(), 1);
+        }
         EXPECT_FALSE(script.people.empty());
     }
     EXPECT_GE(count, 1) << "no scripts in " << folder;

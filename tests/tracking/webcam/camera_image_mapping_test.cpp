@@ -49,9 +49,14 @@ TEST(CameraImageMapping, PlacesImagePointsAsTheRawImageDrawsThem) {
         texture->Update(pixels.rgba.data(), 4, 2, 16,
                         testCase.mirroredTexture ? Engine::TextureMirror::Horizontal : Engine::TextureMirror::None);
         image.SetTexture(texture);
-        const glm::vec2 local = CameraImageMapping(rect, &image).ToLocal(testCase.normalised);
+        const CameraImageMapping mapping(rect, &image);
+        const glm::vec2 local = mapping.ToLocal(testCase.normalised);
         EXPECT_NEAR(local.x, testCase.expected.x, 1e-3f);
         EXPECT_NEAR(local.y, testCase.expected.y, 1e-3f);
+        // The dancers map screen points back to the image through the inverse.
+        const glm::vec2 back = mapping.ToNormalised(testCase.expected);
+        EXPECT_NEAR(back.x, testCase.normalised.x, 1e-4f);
+        EXPECT_NEAR(back.y, testCase.normalised.y, 1e-4f);
     }
 }
 

@@ -1,0 +1,80 @@
+// Dancers: simulated people whose limbs follow the live game instead of keyframes. A script gives a
+// person a "dancer" block; the game side (a component above gameplay) watches its player's moves on
+// the main thread and publishes, per person, an immutable list of limb targets in camera-image
+// pixels. The capture thread reads the newest list while it draws a frame. The two sides meet only
+// here, so the simulation knows nothing of the game.
+//
+//     main thread:     DancerBoard::Publish(person, std::make_shared<const DancerTargets>(...));
+//     capture thread:  ApplyDancerTargets(pose, *DancerBoard::Targets(person), seconds);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "testing/simulation/joint.h"
+#include "testing/simulation/pose.h"
+
+namespace Kinetra::Testing::Simulation {
+
+enum class DancerSkill { Perfect, Sloppy, Idle, WrongLimb };
+
+// Script names: "perfect", "sloppy", "idle", "wrong-limb".
+std::string_view NameOf(DancerSkill skill);
+std::optional<DancerSkill> DancerSkillNamed(std::string_view name);
+
+struct DancerSettings {
+    int player = 1;  // 1-based; the person's index + 1 unless the script says otherwise
+    DancerSkill skill = DancerSkill::Perfect;
+    double missRate = 0.0;     // sloppy: the fraction of moves left out
+    double lateSeconds = 0.0;  // sloppy: arrivals late by up to this much
+    std::uint64_t seed = 1;
+};
+
+// One limb end held on a camera-image point from `from` until `until` (stream seconds, the times of
+// the script's frames). The limb travels there from rest starting at `from` and back after `until`.
+struct DancerTarget {
+    Limb limb = Limb::LeftArm;
+    glm::vec2 point{};
+    double from = 0.0;
+    double until = 0.0;
+};
+
+struct DancerTargets {
+    std::vector<DancerTarget> targets;
+};
+
+// A dancer the camera announced: its person in the script and its settings.
+struct AnnouncedDancer {
+    int personIndex = 0;
+    DancerSettings settings;
+};
+
+// The hand-over between the game (main thread) and the simulated camera (capture thread): a short
+// lock around shared pointers to immutable lists. Process-wide, as the camera source is.
+class DancerBoard {
+public:
+    // Called by the simulated camera when it opens a script: replaces the dancers and drops every target.
+    static void Announce(std::vector<AnnouncedDancer> dancers, int imageWidth, int imageHeight);
+    static std::vector<AnnouncedDancer> Dancers();
+    static glm::ivec2 ImageSize();
+    static void Publish(int personIndex, std::shared_ptr<const DancerTargets> targets);
+    // Null when nothing was published for the person.
+    static std::shared_ptr<const DancerTargets> Targets(int personIndex);
+    static void Clear();
+};
+
+// Human-like limits: limb ends travel at most this fast (statures per second), eased in and out, and
+// never take less than MinimumTravelSeconds for a move.
+inline constexpr float MaximumLimbSpeed = 2.5f;
+inline constexpr double MinimumTravelSeconds = 0.25;
+
+// Moves the pose's limbs (by two-bone IK, within reach) as the targets ask at `seconds`; limbs without
+// a target keep the keyframed pose, which is their rest.
+void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, double seconds);
+
+}  // namespace Kinetra::Testing::Simulation

@@ -1,0 +1,112 @@
+// How a dancer's limbs follow their targets (eased travel within reach, back to rest), and the
+// hand-over between the main thread and the capture thread.
+#include "testing/simulation/dancer.h"
+
+#include <atomic>
+#include <thread>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "testing/simulation/body_proportions.h"
+#include "testing/simulation/simulated_camera.h"
+
+namespace Kinetra::Testing::Simulation {
+namespace {
+
+Pose Rest() { return PoseFromAngles({{320.0f, 450.0f}, 330.0f}); }
+
+TEST(ApplyDancerTargets, TravelsEasedHoldsAndReturnsToRest) {
+    const Pose rest = Rest();
+    const glm::vec2 restHand = rest[Joint::LeftWrist];
+    const glm::vec2 spot = rest[Joint::LeftShoulder] + glm::vec2{80.0f, -20.0f};  // within reach
+    DancerTargets targets{{{Limb::LeftArm, spot, 1.0, 3.0}}};
+    const double travel = std::max(MinimumTravelSeconds, glm::length(spot - restHand) / (MaximumLimbSpeed * 330.0));
+
+    struct Moment {
+        const char* name;
+        double seconds;
+        glm::vec2 expected;
+    };
+    const Moment moments[] = {
+        {"before the target begins", 0.5, restHand},
+        {"arrived after the travel", 1.0 + travel + 0.01, spot},
+        {"held until it ends", 2.9, spot},
+        {"back at rest after the way back", 3.0 + travel + 0.01, restHand},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        Pose pose = rest;
+        ApplyDancerTargets(pose, targets, moment.seconds);
+        EXPECT_NEAR(glm::distance(pose[Joint::LeftWrist], moment.expected), 0.0f, 0.5f);
+        EXPECT_EQ(pose[Joint::RightWrist], rest[Joint::RightWrist]);  // no target: keyframed pose
+    }
+
+    // Half-way through the travel the hand is between, not jumping; the speed stays under the cap.
+    Pose earlier = rest;
+    Pose later = rest;
+    ApplyDancerTargets(earlier, targets, 1.0 + travel * 0.5);
+    ApplyDancerTargets(later, targets, 1.0 + travel * 0.5 + 1.0 / 60.0);
+    const float step = glm::distance(earlier[Joint::LeftWrist], later[Joint::LeftWrist]);
+    EXPECT_GT(step, 0.0f);
+    // Smoothstep peaks at 1.5 times the mean speed.
+    EXPECT_LE(step, 1.5f * MaximumLimbSpeed * 330.0f / 60.0f + 0.5f);
+}
+
+TEST(ApplyDancerTargets, AMoveOutOfReachStretchesTowardsItWithoutBreakingTheArm) {
+    Pose pose = Rest();
+    const glm::vec2 shoulder = pose[Joint::LeftShoulder];
+    ApplyDancerTargets(pose, DancerTargets{{{Limb::LeftArm, {639.0f, 0.0f}, 0.0, 10.0}}}, 5.0);
+    const float reach = 330.0f * (BodyProportions::UpperArmLength + BodyProportions::ForearmLength);
+    EXPECT_NEAR(glm::distance(pose[Joint::LeftWrist], shoulder), reach, 0.5f);
+    EXPECT_NEAR(glm::distance(pose[Joint::LeftElbow], shoulder), 330.0f * BodyProportions::UpperArmLength, 0.5f);
+}
+
+TEST(DancerBoard, ACameraScriptWithADancerAnnouncesItAndNeverEnds) {
+    Script script;
+    script.frameRate = 60.0;
+    script.people.push_back({});
+    script.people[0].dancer = DancerSettings{2, DancerSkill::WrongLimb, 0.0, 0.0, 3};
+    SimulatedCameraReader reader(script);
+    const auto dancers = DancerBoard::Dancers();
+    ASSERT_EQ(dancers.size(), 1u);
+    EXPECT_EQ(dancers[0].personIndex, 0);
+    EXPECT_EQ(dancers[0].settings.player, 2);
+    EXPECT_EQ(dancers[0].settings.skill, DancerSkill::WrongLimb);
+    Engine::CameraFrame frame;
+    for (int index = 0; index < 5; ++index) ASSERT_EQ(reader.ReadFrame(frame), Engine::CameraFrameReader::ReadResult::Frame);
+    DancerBoard::Clear();
+}
+
+// The main thread publishes while a capture thread draws: run under ThreadSanitizer.
+TEST(DancerBoard, HandsTargetsToTheCaptureThreadUnderItsLock) {
+    Script script;
+    script.width = 160;
+    script.height = 120;
+    script.frameRate = 60.0;
+    script.people.push_back({});
+    script.people[0].dancer = DancerSettings{};
+    SimulatedCameraReader reader(script);
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread capture([&] {
+        Engine::CameraFrame frame;
+        while (!stop.load()) {
+            reader.ReadFrame(frame);
+            frames.fetch_add(1);
+        }
+    });
+    for (int step = 0; step < 200; ++step) {
+        const float x = 60.0f + static_cast<float>(step % 40);
+        DancerBoard::Publish(0, std::make_shared<const DancerTargets>(DancerTargets{{{Limb::RightArm, {x, 40.0f}, 0.0, 1e9}}}));
+    }
+    while (frames.load() < 10) std::this_thread::yield();
+    stop = true;
+    capture.join();
+    EXPECT_NE(DancerBoard::Targets(0), nullptr);
+    DancerBoard::Clear();
+    EXPECT_EQ(DancerBoard::Targets(0), nullptr);
+}
+
+}  // namespace
+}  // namespace Kinetra::Testing::Simulation
