@@ -29,6 +29,7 @@
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
+#include "localization/string_tables.h"
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
@@ -200,7 +201,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     if (claim.problem == Engine::DataFolderProblem::None || claim.problem == Engine::DataFolderProblem::InUse)
         Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
     if (claim.problem != Engine::DataFolderProblem::None) Engine::Log::Warning(claim.message);
-    Engine::Locale::Set(options.language.empty() ? Engine::Locale::FromEnvironment() : options.language);
+    Engine::Locale::Set(Kinetra::Localization::StringTables::StartupLanguage(options.language));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
