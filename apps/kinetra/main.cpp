@@ -65,9 +65,7 @@ struct CheckedOptions {
     std::vector<Engine::ScreenshotRequest> screenshots;
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
-    // --mode / --body for a --scene run: set before the scene loads, as for --play.
-    std::optional<Kinetra::Core::GameManager::GameMode> sceneMode;
-    std::optional<Kinetra::Core::GameManager::BodyMode> sceneBody;
+    std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -155,15 +153,16 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.options.scene = "Gameplay";
     } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
         return usageError("--difficulty and --auto-complete go with --play");
-    } else {
+    } else if (!options.mode.empty() || !options.body.empty()) {
+        // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
-            if (!options.mode.empty()) checked.sceneMode = Kinetra::Gameplay::ParsePlayMode(options.mode);
-            if (!options.body.empty()) checked.sceneBody = Kinetra::Gameplay::ParsePlayBody(options.body);
+            Kinetra::Gameplay::SceneModeRequest request;
+            if (!options.mode.empty()) request.mode = Kinetra::Gameplay::ParsePlayMode(options.mode);
+            if (!options.body.empty()) request.body = Kinetra::Gameplay::ParsePlayBody(options.body);
+            checked.sceneMode = request;
         } catch (const std::invalid_argument& error) {
             return usageError(error.what());
         }
-        // The calibration screen needs players: a run that starts there gets them as the menu would.
-        if (options.scene == "Calibration" && !checked.sceneMode) checked.sceneMode = Kinetra::Core::GameManager::CurrentGameMode();
     }
     return std::nullopt;
 }
@@ -238,6 +237,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
+    Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
@@ -295,8 +295,14 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
-    if (checked.sceneBody) Kinetra::Core::GameManager::SetBodyMode(*checked.sceneBody);
-    if (checked.sceneMode) Kinetra::Core::GameManager::SetGameMode(*checked.sceneMode);
+    if (options.scene == "Calibration") {
+        // Calibration builds one outline per player as it starts: the players must exist first, fresh,
+        // as every way into calibration makes them.
+        auto& asked = Kinetra::Gameplay::sceneModeRequest;
+        if (asked && asked->body) Kinetra::Core::GameManager::SetBodyMode(*asked->body);
+        Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
+        asked.reset();
+    }
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
