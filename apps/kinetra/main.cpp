@@ -36,6 +36,8 @@
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "media/recording/video_gallery.h"
+#include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
 
 namespace {
@@ -223,6 +225,8 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
+    Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
+    if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene

@@ -250,7 +250,7 @@ def main():
             "buttonGroup": ref("endmenu"), "playAgainBtn": ref("again"), "mainMenuBtn": ref("mainmenu"),
             "highScoresBtn": ref("scores"), "nextBtn": ref("next"), "nextRoundBtn": ref("nextround"),
             "kinetraLogo": ref("logo"), "jumboKinetraLogo": ref("jumbo"), "newRecordIndicator": ref("record"),
-            "confettiRain": ref("rain")}}],
+            "confettiRain": ref("rain"), "teamScoreIndicator": ref("rounds", "ScoreCounterController")}}],
              [node("Bubble", [rect((0, 300), (420, 80)), image((1, 1, 1, 0.95), "RoundedRectangle", cornerRadius=40)],
                    [node("Title", [rect(stretch=True), text("", 48, (0.08, 0.08, 0.15, 1))], node_id="bubbletext")],
                    node_id="bubble", active=False),
@@ -259,6 +259,11 @@ def main():
               node("Rain", [rect((0, 380), (10, 10)), {"type": "ParticleBurst", "fields": {
                   "count": 150, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 80,
                   "speedMax": 380, "gravity": [0, -320], "size": 11, "raycastTarget": False}}], node_id="rain", active=False),
+              node("Rounds", [rect((0, 238), (420, 40)), {"type": "ScoreCounterController", "fields": {
+                  "winnerDots": [ref("dot%d" % i, "Image") for i in range(7)]}}],
+                   [node("Slot%d" % i, [rect((-180 + i * 60, 0), (40, 40))],
+                         [node("Dot", [rect(size=(36, 36)), image((1, 1, 1, 0.25), "Circle")], node_id="dot%d" % i)])
+                    for i in range(7)], node_id="rounds", active=False),
               hold_button(template, "next", "NEXT", (0, -300), results_ref, "NextButtonPressed"),
               hold_button(template, "nextround", "NEXT ROUND", (0, -300), results_ref, "NextRoundButtonPressed"),
               node("EndMenu", [rect(stretch=True)],

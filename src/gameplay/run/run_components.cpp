@@ -9,6 +9,7 @@
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_counter_controller.h"
 #include "gameplay/run/score_view_controller.h"
 
 namespace Kinetra::Gameplay {
@@ -19,6 +20,7 @@ void RegisterRunComponents() {
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<GameplayManager>("GameplayManager");
     registry.Register<ScoreViewController>("ScoreViewController");
+    registry.Register<ScoreCounterController>("ScoreCounterController");
     registry.Register<PlayerScoreViewController>("PlayerScoreViewController");
     registry.Register<PlayerFrameController>("PlayerFrameController");
     registry.Register<PlayDriver>("PlayDriver");

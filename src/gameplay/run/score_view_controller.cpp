@@ -2,6 +2,7 @@
 
 #include "core/game_configuration.h"
 #include "core/game_manager.h"
+#include "media/recording/video_recording.h"
 #include "core/scene_loader.h"
 #include "core/team_mode_configuration.h"
 #include "engine/log.h"
@@ -11,6 +12,7 @@
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_counter_controller.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -69,12 +71,14 @@ void ScoreViewController::StartPhase(ScoringPhase phase) {
     case ScoringPhase::Teams:
         title = RoundTitle(roundString, TeamModeConfiguration::currentRound, GameManager::IsInArabic());
         SetActive(nextRoundBtn, true);
-        SetActive(teamScoreIndicator, true);
+        ShowRoundCounter(true);
         break;
     case ScoringPhase::Final:
+        // The final score is part of the clip: this resumes a paused recording.
+        if (!IsTeam() && VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->StartRecording();
         if (IsTeam()) {
             title = TeamModeConfiguration::GetMatchWinner() == Team::Tie ? tieString : totalString;
-            SetActive(teamScoreIndicator, true);
+            ShowRoundCounter(true);
         } else {
             title = totalString;
         }
@@ -121,6 +125,27 @@ void ScoreViewController::OnPhaseCompleted(ScoringPhase phase) {
 
 Engine::Routine ScoreViewController::AfterFinal() {
     co_await Engine::Wait::Seconds(finalPhaseDelayBeforeMenu);
+    using Recorder = VideoRecording::VideoRecording;
+    if (!IsTeam() && Recorder::HasInstance()) {
+        clipPending_ = true;
+        Recorder::Instance()->EndRecording([this, alive = Engine::Live<ScoreViewController>(this)](std::optional<std::filesystem::path> path) {
+            if (path) Recorder::SetLastRecordedVideoPath(std::move(path));
+            if (alive) clipPending_ = false;
+        });
+        const auto clipEnded = [this] { return !clipPending_; };
+        co_await Engine::Wait::Until(clipEnded);
+        if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty())
+            Engine::Log::Warning("Results: No clip: ", Recorder::Instance()->LastFailure());
+        if (Recorder::saveAtResults && Recorder::LastRecordedVideoPath()) {
+            copyPending_ = true;
+            auto* recorder = Recorder::Instance();
+            copyToken_ = recorder->GalleryCopyFinished.Subscribe([this](const std::filesystem::path&, const std::string&) { copyPending_ = false; });
+            recorder->SaveVideo();
+            const auto copied = [this] { return !copyPending_; };
+            co_await Engine::Wait::Until(copied);
+            if (Recorder::HasInstance()) Recorder::Instance()->GalleryCopyFinished.Unsubscribe(copyToken_);
+        }
+    }
     SetActive(nextBtn, true);
     ResultsAreReady();
 }
@@ -131,6 +156,14 @@ void ScoreViewController::ResultsAreReady() {
     Engine::Log::Info("Results: ", phase_ == ScoringPhase::Teams ? "next-round" : "next", " button shown (frame ",
                       GetWorld().Time().frameCount, ")");
     OnResultsReady.Raise();
+}
+
+void ScoreViewController::ShowRoundCounter(bool show) {
+    if (!teamScoreIndicator) return;
+    teamScoreIndicator->GetNode().SetActive(show);
+    if (!show) return;
+    teamScoreIndicator->SetupLayout();
+    teamScoreIndicator->ApplyScore();
 }
 
 void ScoreViewController::EnableHandTrackers() {
@@ -160,8 +193,8 @@ void ScoreViewController::NextButtonPressed() {
 
 void ScoreViewController::ShowEndMenu() {
     endMenuShown_ = true;
-    for (const auto* node : {&currentPhaseDisplayBubble, &nextBtn, &nextRoundBtn, &teamScoreIndicator, &kinetraLogo})
-        SetActive(*node, false);
+    for (const auto* node : {&currentPhaseDisplayBubble, &nextBtn, &nextRoundBtn, &kinetraLogo}) SetActive(*node, false);
+    ShowRoundCounter(false);
     if (player1ScoreView) player1ScoreView->GetNode().SetActive(false);
     if (player2ScoreView) player2ScoreView->GetNode().SetActive(false);
     bool newRecord = false;
@@ -174,7 +207,7 @@ void ScoreViewController::ShowEndMenu() {
     }
     SetActive(newRecordIndicator, newRecord);
     SetActive(jumboKinetraLogo, true);
-    SetActive(saveVideoBtn, false);  // no recorder in this build
+    SetActive(saveVideoBtn, !IsTeam() && VideoRecording::VideoRecording::LastRecordedVideoPath().has_value());
     SetActive(highScoresBtn, !IsTeam());
     SetActive(playAgainBtn, true);
     SetActive(mainMenuBtn, true);
@@ -184,7 +217,7 @@ void ScoreViewController::ShowEndMenu() {
 
 void ScoreViewController::OnSaveVideoButton() {
     ButtonSound();
-    Engine::Log::Info("Results: no recorder in this build; nothing to save");
+    if (VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->SaveVideo();
 }
 
 void ScoreViewController::GoToPlayAgain() {

@@ -18,6 +18,7 @@
 namespace Kinetra::Gameplay {
 
 class PlayerScoreViewController;
+class ScoreCounterController;
 
 class ScoreViewController : public Engine::Component {
 public:
@@ -27,7 +28,7 @@ public:
     Engine::Live<Engine::Text> currentPhaseDisplayText;
     Engine::Live<Engine::Node> buttonGroup;
     Engine::Live<Engine::Node> saveVideoBtn, playAgainBtn, mainMenuBtn, nextBtn, nextRoundBtn, highScoresBtn;
-    Engine::Live<Engine::Node> teamScoreIndicator;
+    Engine::Live<ScoreCounterController> teamScoreIndicator;
     Engine::Live<Engine::Node> kinetraLogo, jumboKinetraLogo, newRecordIndicator, confettiRain;
     std::string spotsString = "SPOTS";
     std::string swipesString = "SWIPES";
@@ -110,12 +111,16 @@ private:
     Engine::Routine AfterFinal();
     void ResultsAreReady();
     void ButtonSound();
+    void ShowRoundCounter(bool show);
     ScoringPhase phase_ = ScoringPhase::Init;
     Engine::EventToken phaseToken_ = 0;
     bool subscribed_ = false;
     bool resultsReady_ = false;
     bool endMenuShown_ = false;
     bool leaving_ = false;
+    bool clipPending_ = false;
+    bool copyPending_ = false;
+    Engine::EventToken copyToken_ = 0;
 };
 
 }  // namespace Kinetra::Gameplay

@@ -5,6 +5,7 @@
 
 #include "gameplay/run/minigame_score_display_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
+#include "gameplay/run/score_counter_controller.h"
 #include "gameplay/run/score_view_controller.h"
 #include "ui/widgets/circular_fill_controller.h"
 
@@ -82,6 +83,43 @@ TEST(Results, RingRemap) {
 TEST(Results, RoundTitle) {
     EXPECT_EQ(ScoreViewController::RoundTitle("ROUND", 1, false), "ROUND 1!");
     EXPECT_EQ(ScoreViewController::RoundTitle("جولة", 2, true), "2 جولة");
+}
+
+}  // namespace
+}  // namespace Kinetra::Gameplay::Testing
+
+namespace Kinetra::Gameplay::Testing {
+namespace {
+
+TEST(RoundCounter, TheLatestWinsDot) {
+    struct Case {
+        const char* name;
+        Team latest;
+        int team1, team2, offset, scaler, dot;
+    };
+    const std::vector<Case> cases{
+        {"3 rounds, team 1's first win", Team::One, 1, 0, 1, 2, 1},
+        {"3 rounds at 2-2 (a tie)", Team::Tie, 2, 2, 1, 2, 3},
+        {"3 rounds, team 2's second win", Team::Two, 0, 2, 1, 2, 3},
+        {"5 rounds, team 1's third win", Team::One, 3, 1, 1, 1, 3},
+        {"7 rounds, team 2's fourth win", Team::Two, 0, 4, 0, 1, 3},
+        {"none", Team::None, 1, 1, 1, 2, -1},
+        {"out of range is none", Team::One, 9, 0, 0, 1, -1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ScoreCounterController::AnimatedDotIndex(row.latest, row.team1, row.team2, row.offset, row.scaler), row.dot);
+    }
+}
+
+TEST(RoundCounter, DotColours) {
+    using Colors = std::array<int, ScoreCounterController::DotCount>;
+    EXPECT_EQ(ScoreCounterController::DotColors(1, 1, 3, 1, 2), (Colors{0, 1, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(ScoreCounterController::DotColors(2, 2, 3, 1, 2), (Colors{0, 1, 0, 3, 0, 2, 0})) << "a final tie";
+    EXPECT_EQ(ScoreCounterController::DotColors(3, 1, 5, 1, 1), (Colors{0, 1, 1, 1, 0, 2, 0}));
+    EXPECT_EQ(ScoreCounterController::DotColors(4, 3, 7, 0, 1), (Colors{1, 1, 1, 1, 2, 2, 2}));
+    for (const int colour : ScoreCounterController::DotColors(9, 9, 7, 3, 2)) EXPECT_TRUE(colour >= 0 && colour <= 3)
+        << "wins beyond the dots are skipped";
 }
 
 }  // namespace
