@@ -13,6 +13,7 @@
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
 #include "gameplay/run/run_components.h"
+#include "localization/localized_text.h"
 #include "ui/ui_components.h"
 
 namespace Kinetra::Core {
@@ -24,6 +25,7 @@ void RegisterGameComponents() {
     Orvo::CommonToolkit::MemoryManagement::RegisterMemoryComponents();
     Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
     RegisterCoreComponents();
+    Kinetra::Localization::RegisterLocalizationComponents();
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     Kinetra::Analytics::RegisterAnalyticsComponents();
     WebcamManagement::RegisterWebcamComponents();
