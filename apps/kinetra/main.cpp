@@ -65,6 +65,7 @@ struct CheckedOptions {
     std::vector<Engine::ScreenshotRequest> screenshots;
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
+    std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -150,8 +151,18 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.mode.empty() || !options.difficulty.empty() || !options.body.empty() || !options.autoComplete.empty()) {
-        return usageError("--mode, --difficulty, --body and --auto-complete go with --play");
+    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
+        return usageError("--difficulty and --auto-complete go with --play");
+    } else if (!options.mode.empty() || !options.body.empty()) {
+        // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
+        try {
+            Kinetra::Gameplay::SceneModeRequest request;
+            if (!options.mode.empty()) request.mode = Kinetra::Gameplay::ParsePlayMode(options.mode);
+            if (!options.body.empty()) request.body = Kinetra::Gameplay::ParsePlayBody(options.body);
+            checked.sceneMode = request;
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
     }
     return std::nullopt;
 }
@@ -226,6 +237,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
+    Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
