@@ -44,7 +44,9 @@ void LocalizedText::Refresh() {
     std::vector<std::string> arguments;
     arguments.reserve(argumentKeys.size());
     for (const std::string& argument : argumentKeys) arguments.push_back(StringTables::Get(argument));
-    target->text = arguments.empty() ? StringTables::Get(key) : StringTables::Format(key, arguments);
+    // Digits of the arguments follow the language too ("{0}" may be a score); placeholders are gone by then.
+    target->text = StringTables::LocalizeDigits(arguments.empty() ? StringTables::Get(key) : StringTables::Format(key, arguments),
+                                                Engine::Locale::Current());
     target->language = StringTables::TextLanguageFor(Engine::Locale::Current());
     shownLanguage_ = Engine::Locale::Current();
     onUpdate.Invoke();

@@ -150,6 +150,26 @@ std::string StringTables::Get(std::string_view key, std::string_view language) {
     return english->second;
 }
 
+std::string StringTables::LocalizeDigits(std::string_view text, std::string_view code) {
+    const auto& languages = Core::GameManager::PredefinedLanguages();
+    const auto language = languages.find(code);
+    if (language == languages.end() || language->second.preserveNumbers) return std::string(text);
+    // U+0660 (Arabic-Indic) and U+06F0 (Extended Arabic-Indic, Persian): both two bytes in UTF-8.
+    const unsigned zero = code == "fa" ? 0x06F0 : 0x0660;
+    std::string shown;
+    shown.reserve(text.size() * 2);
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            shown += c;
+            continue;
+        }
+        const unsigned point = zero + static_cast<unsigned>(c - '0');
+        shown += static_cast<char>(0xC0 | (point >> 6));
+        shown += static_cast<char>(0x80 | (point & 0x3F));
+    }
+    return shown;
+}
+
 std::set<int> StringTables::Placeholders(std::string_view text) {
     std::set<int> found;
     for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {

@@ -47,6 +47,9 @@ public:
     static const std::vector<std::string>& SupportedLanguages();
     // The value for Text::language that picks the right CJK forms ("zh" -> "zh-Hans"); empty otherwise.
     static std::string TextLanguageFor(std::string_view code);
+    // ASCII digits as the language writes them when it does not keep Western digits (ar: ٠–٩, fa: ۰–۹);
+    // the order stays, since our layout keeps numbers in reading order. Other languages: unchanged.
+    static std::string LocalizeDigits(std::string_view text, std::string_view code);
     // "{0}" -> 0 for every placeholder in text, in order of appearance.
     static std::set<int> Placeholders(std::string_view text);
     // Every key, for checks over the tables.

@@ -26,7 +26,9 @@ protected:
         std::ofstream(tables_ / "screen.json") << R"({"entries": {
             "screen.title":   {"en": "Songs", "ja": "楽曲", "zh": "歌曲", "he": "שירים"},
             "screen.play":    {"en": "Play", "ja": "プレイ", "he": "שחקו"},
-            "screen.pressed": {"en": "{0} pressed", "ja": "「{0}」が押されました", "he": "נלחץ: {0}"}
+            "screen.pressed": {"en": "{0} pressed", "ja": "「{0}」が押されました", "he": "נלחץ: {0}"},
+            "screen.round":   {"en": "Round {0}", "ar": "الجولة {0}"},
+            "screen.three":   {"en": "3", "ar": "3"}
         }})";
         StringTables::LoadFolder(tables_.Path());
     }
@@ -75,6 +77,12 @@ TEST_F(LocalizedTextTest, ALanguageSwitchUpdatesBoundTextsInTheSameFrame) {
 
     StringTables::SetLanguage("he");
     EXPECT_EQ(Shown(title), "שירים");
+    LocalizedText& round = Bind("Round", "screen.round");
+    round.argumentKeys = {"screen.three"};
+    round.Refresh();
+    EXPECT_EQ(Shown(round), "Round 3") << "he keeps western digits";
+    StringTables::SetLanguage("ar");
+    EXPECT_EQ(Shown(round), "الجولة ٣");
     EXPECT_EQ(title.GetNode().GetComponent<Engine::Text>()->language, "");
 }
 

@@ -130,6 +130,26 @@ TEST_F(StringTablesTest, CjkLanguagesPickTheirOwnFormsOfSharedCharacters) {
     EXPECT_EQ(StringTables::TextLanguageFor("ar"), "");
 }
 
+TEST(LocalizedDigits, ArabicAndPersianShowTheirOwnDigitsInTheSameOrder) {
+    struct Row {
+        const char* name;
+        const char* language;
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"arabic", "ar", "الجولة 1 / 20", "الجولة ١ / ٢٠"},
+        {"persian", "fa", "12.5%", "۱۲.۵%"},
+        {"hebrew keeps western digits", "he", "שלב 2025", "שלב 2025"},
+        {"english unchanged", "en", "Player 10", "Player 10"},
+        {"no digits", "ar", "العب", "العب"},
+        {"empty", "fa", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(StringTables::LocalizeDigits(row.text, row.language), row.expected);
+    }
+}
+
 // The shipped tables: every key in all seven languages, with English's placeholders, and every key a
 // scene names exists.
 TEST(ShippedStringTables, EveryKeyIsTranslatedWithTheSamePlaceholdersAndEveryUsedKeyExists) {
