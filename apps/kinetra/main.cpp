@@ -295,6 +295,14 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
+    if (options.scene == "Calibration") {
+        // Calibration builds one outline per player as it starts: the players must exist first, fresh,
+        // as every way into calibration makes them.
+        auto& asked = Kinetra::Gameplay::sceneModeRequest;
+        if (asked && asked->body) Kinetra::Core::GameManager::SetBodyMode(*asked->body);
+        Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
+        asked.reset();
+    }
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
@@ -340,9 +348,19 @@ int Run(const CheckedOptions& checked, Game& game) {
                         s.posesTotal, s.minigameHit, s.minigameTotal);
         };
         std::printf("Results after %ld frames (%.2f s of game time):\n", state.frame, game.world.Time().time);
+        const bool twoPlayers = Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo;
         line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
-        if (Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo)
-            line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
+        if (twoPlayers) line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
+        // One counter line per player for scripts: the total with one decimal, the six counters,
+        // "winner" in two-player modes for the player who won overall.
+        const auto counters = [twoPlayers](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
+            std::printf("player %d: %.1f%% spots %d/%d claps %d/%d straight %d/%d curved %d/%d poses %d/%d minigame %d/%d%s\n", player,
+                        static_cast<double>(s.TotalPercent()), s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit,
+                        s.straightSwipesTotal, s.curvedSwipesHit, s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit,
+                        s.minigameTotal, twoPlayers && s.didWinOverall ? " winner" : "");
+        };
+        counters(1, run->p1ScoringData);
+        if (twoPlayers) counters(2, run->p2ScoringData);
         break;
     }
     case RunEnd::TimeLimit:

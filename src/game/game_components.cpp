@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 
+#include "calibration_ui/calibration_components.h"
 #include "core/core_components.h"
 #include "engine/reflection.h"
 #include "engine/render/register.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents() {
     SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
     Gameplay::RegisterRunComponents();
+    Calibration::RegisterCalibrationComponents();
 }
 
 }  // namespace Kinetra::Core
