@@ -477,6 +477,10 @@ SongLintReport LintSongFolder(const std::filesystem::path& folder) {
             report.problems.push_back({ChoreographyRule::Pack, "", -1, -1,
                                        "\"previewStartSeconds\" " + NumberText(song->previewStartSeconds) + " is past the music's end (" +
                                            NumberText(*options.musicSeconds) + " s)"});
+        if (options.musicSeconds) {
+            if (const auto shortAudio = song->ShortAudioProblem(*options.musicSeconds); !shortAudio.empty())
+                report.problems.push_back({ChoreographyRule::Music, "", -1, -1, shortAudio});
+        }
     }
     auto problems = LintChoreography(choreography, options);
     report.problems.insert(report.problems.end(), std::make_move_iterator(problems.begin()), std::make_move_iterator(problems.end()));

@@ -1,5 +1,6 @@
 #include "gameplay/data/song_data.h"
 
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -83,7 +84,11 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
             throw std::runtime_error("Song file '" + file.string() + "': \"cover\" must name a file inside the song's folder");
         song->cover = *coverPath;
     }
-    if (!(song->lengthSeconds >= 0 && song->lengthSeconds < 24 * 3600)) song->lengthSeconds = 0;
+    if (!(song->lengthSeconds >= 0 && song->lengthSeconds < 24 * 3600)) {
+        Engine::Log::Warning("Song file '", file.string(), "': \"lengthSeconds\" ", song->lengthSeconds,
+                             " is out of range (0 to 86400); using none");
+        song->lengthSeconds = 0;
+    }
     try {
         song->songChoreography = Engine::Audio::Choreography::LoadFile(*choreographyPath);
     } catch (const std::exception& error) {
@@ -93,6 +98,18 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
         throw std::runtime_error("Song file '" + file.string() + "': its audio '" +
                                  song->songChoreography->AudioFile().string() + "' is missing");
     return song;
+}
+
+std::string SongData::ShortAudioProblem(double audioSeconds) const {
+    if (lengthSeconds <= 0 || !songChoreography || audioSeconds + 1.0 >= lengthSeconds) return {};
+    char lengths[96];
+    std::snprintf(lengths, sizeof lengths, "%.1f s but song.json says %.1f s", audioSeconds, lengthSeconds);
+    return "its audio '" + songChoreography->AudioFile().string() + "' lasts " + lengths;
+}
+
+void SongData::WarnIfAudioIsShort(double audioSeconds) const {
+    if (const auto problem = ShortAudioProblem(audioSeconds); !problem.empty())
+        Engine::Log::Warning("Song '", folder.filename().string(), "': ", problem);
 }
 
 SongDataCollection SongDataCollection::Load(const std::filesystem::path& songsFolder) {

@@ -35,6 +35,12 @@ struct SongData {
     // Reads <folder>/song.json and its choreography; throws std::runtime_error naming the file and
     // the problem.
     static std::shared_ptr<const SongData> LoadPack(const std::filesystem::path& folder);
+
+    // A cut or re-encoded file whose own header shrank with it plays without the decoder noticing;
+    // only song.json's "lengthSeconds" tells. Empty unless the audio is more than 1 s shorter.
+    std::string ShortAudioProblem(double audioSeconds) const;
+    // Logs ShortAudioProblem as one warning, when there is one; play goes on.
+    void WarnIfAudioIsShort(double audioSeconds) const;
 };
 
 struct SongDataCollection {

@@ -100,6 +100,7 @@ void PlayDriver::OnStart() {
         return Fail("the song '" + asked.song + "' does not load: " + error.what());
     }
     if (player.LengthSeconds() <= 0) return Fail("the song '" + asked.song + "' has no audio");
+    song->WarnIfAudioIsShort(player.LengthSeconds());
     GameplayConfiguration::currentSongID = song->guid;
     GameplayConfiguration::player1Difficulty = asked.difficulty;
     GameplayConfiguration::player2Difficulty = asked.difficulty;

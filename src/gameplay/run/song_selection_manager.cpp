@@ -128,6 +128,7 @@ bool SongSelectionManager::SetSelectedSong(SongSelectItem& item) {
         item.MarkBroken();
         return false;
     }
+    song->WarnIfAudioIsShort(player->LengthSeconds());
     GameplayConfiguration::currentSongID = song->guid;
     selectedSong = song;
     Engine::Log::Info("Song selection: picked \"", song->displayName, "\"");

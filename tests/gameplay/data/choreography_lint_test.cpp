@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "gameplay/data/choreography_lint.h"
+#include "engine/log.h"
 #include "gameplay/data/song_data.h"
 
 using namespace Kinetra::Gameplay::Data;
@@ -209,6 +211,46 @@ TEST_F(ChoreographyLintTest, EachBrokenRuleIsReportedAlone) {
         std::set<Rule> fired;
         for (const auto& problem : report.problems) fired.insert(problem.rule);
         EXPECT_EQ(fired, std::set<Rule>{c.rule}) << "expected " << RuleName(c.rule) << ", got:\n" << Lines(report);
+    }
+}
+
+// The fixture's music lasts 10 s; a song.json that says more than a second longer means the audio
+// was cut (or re-encoded shorter) with a header to match, which neither the decoder nor play notices.
+TEST_F(ChoreographyLintTest, AudioShorterThanSongJsonSaysIsWarnedAndFlagged) {
+    const struct {
+        const char* name;
+        std::optional<double> lengthSeconds;
+        bool flagged;
+    } cases[] = {
+        {"matching", 10.0, false},
+        {"within-a-second", 10.9, false},
+        {"shorter-by-more-than-a-second", 12.5, true},
+        {"no-length-given", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongFixture fixture;
+        if (c.lengthSeconds) fixture.song["lengthSeconds"] = *c.lengthSeconds;
+        const auto folder = fixture.Write(root / c.name);
+        const std::string expected = "music.wav' lasts 10.0 s but song.json says 12.5 s";
+
+        const auto song = Kinetra::Gameplay::SongData::LoadPack(folder);
+        Engine::LogCapture log;
+        song->WarnIfAudioIsShort(10.0);
+        const auto warnings = log.Texts(Engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), c.flagged ? 1u : 0u);
+        if (c.flagged) {
+            EXPECT_NE(warnings[0].find(expected), std::string::npos) << warnings[0];
+        }
+
+        const auto report = LintSongFolder(folder);
+        if (c.flagged) {
+            ASSERT_EQ(report.problems.size(), 1u) << Lines(report);
+            EXPECT_EQ(report.problems[0].rule, ChoreographyRule::Music);
+            EXPECT_NE(report.problems[0].detail.find(expected), std::string::npos) << Lines(report);
+        } else {
+            EXPECT_TRUE(report.problems.empty()) << Lines(report);
+        }
     }
 }
 
