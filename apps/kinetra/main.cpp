@@ -29,6 +29,7 @@
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
+#include "localization/string_tables.h"
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
@@ -36,6 +37,8 @@
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "media/recording/video_gallery.h"
+#include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
 
 namespace {
@@ -62,6 +65,7 @@ struct CheckedOptions {
     std::vector<Engine::ScreenshotRequest> screenshots;
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
+    std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -147,8 +151,18 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.mode.empty() || !options.difficulty.empty() || !options.body.empty() || !options.autoComplete.empty()) {
-        return usageError("--mode, --difficulty, --body and --auto-complete go with --play");
+    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
+        return usageError("--difficulty and --auto-complete go with --play");
+    } else if (!options.mode.empty() || !options.body.empty()) {
+        // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
+        try {
+            Kinetra::Gameplay::SceneModeRequest request;
+            if (!options.mode.empty()) request.mode = Kinetra::Gameplay::ParsePlayMode(options.mode);
+            if (!options.body.empty()) request.body = Kinetra::Gameplay::ParsePlayBody(options.body);
+            checked.sceneMode = request;
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
     }
     return std::nullopt;
 }
@@ -186,7 +200,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     if (claim.problem == Engine::DataFolderProblem::None || claim.problem == Engine::DataFolderProblem::InUse)
         Engine::Log::SetFile((Engine::Paths::PersistentDataPath() / "kinetra.log").string());
     if (claim.problem != Engine::DataFolderProblem::None) Engine::Log::Warning(claim.message);
-    Engine::Locale::Set(options.language.empty() ? Engine::Locale::FromEnvironment() : options.language);
+    Engine::Locale::Set(Kinetra::Localization::StringTables::StartupLanguage(options.language));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -223,6 +237,9 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
+    Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
+    Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
+    if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
@@ -278,6 +295,14 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
+    if (options.scene == "Calibration") {
+        // Calibration builds one outline per player as it starts: the players must exist first, fresh,
+        // as every way into calibration makes them.
+        auto& asked = Kinetra::Gameplay::sceneModeRequest;
+        if (asked && asked->body) Kinetra::Core::GameManager::SetBodyMode(*asked->body);
+        Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
+        asked.reset();
+    }
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
@@ -323,9 +348,19 @@ int Run(const CheckedOptions& checked, Game& game) {
                         s.posesTotal, s.minigameHit, s.minigameTotal);
         };
         std::printf("Results after %ld frames (%.2f s of game time):\n", state.frame, game.world.Time().time);
+        const bool twoPlayers = Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo;
         line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
-        if (Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo)
-            line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
+        if (twoPlayers) line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
+        // One counter line per player for scripts: the total with one decimal, the six counters,
+        // "winner" in two-player modes for the player who won overall.
+        const auto counters = [twoPlayers](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
+            std::printf("player %d: %.1f%% spots %d/%d claps %d/%d straight %d/%d curved %d/%d poses %d/%d minigame %d/%d%s\n", player,
+                        static_cast<double>(s.TotalPercent()), s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit,
+                        s.straightSwipesTotal, s.curvedSwipesHit, s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit,
+                        s.minigameTotal, twoPlayers && s.didWinOverall ? " winner" : "");
+        };
+        counters(1, run->p1ScoringData);
+        if (twoPlayers) counters(2, run->p2ScoringData);
         break;
     }
     case RunEnd::TimeLimit:

@@ -47,6 +47,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--difficulty") options.difficulty = value();
         else if (argument == "--body") options.body = value();
         else if (argument == "--auto-complete") options.autoComplete = value();
+        else if (argument == "--save-video") options.saveVideo = true;
+        else if (argument == "--videos-dir") options.videosDir = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
@@ -81,10 +83,12 @@ std::string UsageText() {
            "  --song ID          the song to play or preselect: its folder name under assets/songs or its guid\n"
            "  --play SONG        play SONG from the countdown to the results (folder name or guid; wins over --song);\n"
            "                     headless without --frames, ends by itself once the results are shown\n"
-           "  --mode MODE        with --play: solo (default), versus or team\n"
+           "  --mode MODE        with --play or --scene: solo (default), versus or team\n"
            "  --difficulty D     with --play: easy (default) or hard\n"
-           "  --body B           with --play: full (default) or arms\n"
+           "  --body B           with --play or --scene: full (default) or arms\n"
            "  --auto-complete P  with --play: moves of player 1, 2 or 1,2 complete themselves\n"
+           "  --save-video       with --play: copy the clip into the videos folder at the results\n"
+           "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"

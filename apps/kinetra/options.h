@@ -21,6 +21,8 @@ struct Options {
     std::string body;              // with play: full, arms; empty: full
     std::string autoComplete;      // with play: 1, 2 or 1,2
     std::vector<std::string> screenshots;  // FRAME:PATH each
+    bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
+    std::string videosDir;         // instead of the user's videos folder
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
     bool help = false;
     bool version = false;

@@ -19,23 +19,35 @@ public:
     static inline int team1Wins = 0;
     static inline int team2Wins = 0;
     static inline Team lastRoundWinner = Team::None;
+    static inline Team& mostRecentWinner = lastRoundWinner;
 
-    // 3 rounds for 3-4 players, 5 for 5-6, 7 for 7-8.
-    static int GetRoundsByPlayerCount(int players) { return players <= 4 ? 3 : players <= 6 ? 5 : 7; }
-    static void InitializeRounds(int players) {
-        totalRounds = GetRoundsByPlayerCount(players);
-        RestartMatch();
+    // Fewer than 3 players: 3 rounds; else the player count (at most 8) made odd by taking one off.
+    static int GetRoundsByPlayerCount(int playerCount) {
+        if (playerCount < MinPlayers) return 3;
+        const int players = playerCount < MaxPlayers ? playerCount : MaxPlayers;
+        return players % 2 == 1 ? players : players - 1;
     }
-    static void RestartMatch() {
+    static void InitializeRounds(int numberOfRounds) {
+        totalRounds = numberOfRounds;
+        ReinitializeRounds();
+    }
+    // A new match of as many rounds.
+    static void ReinitializeRounds() {
         currentRound = 0;
         team1Wins = team2Wins = 0;
         lastRoundWinner = Team::None;
     }
-    // A tie counts a round for both teams.
-    static void RecordRoundWinner(Team team) {
-        lastRoundWinner = team;
-        if (team == Team::One || team == Team::Tie) ++team1Wins;
-        if (team == Team::Two || team == Team::Tie) ++team2Wins;
+    static void RestartMatch() { ReinitializeRounds(); }
+    // A tie counts a round for both teams; None records only that nobody won. Any other value throws
+    // std::invalid_argument.
+    static void AddWin(Team winner);
+    static void RecordRoundWinner(Team team) { AddWin(team); }
+    // None until every round is played; then the team with more wins, or Tie.
+    static Team Winner() {
+        if (team1Wins + team2Wins < totalRounds) return Team::None;
+        if (team1Wins > team2Wins) return Team::One;
+        if (team2Wins > team1Wins) return Team::Two;
+        return Team::Tie;
     }
     // The team that has won more than half the rounds; Tie when both have; None while undecided.
     static Team GetMatchWinner() {

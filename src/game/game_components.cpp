@@ -1,5 +1,6 @@
 #include "game/game_components.h"
 
+#include "calibration_ui/calibration_components.h"
 #include "core/core_components.h"
 #include "engine/reflection.h"
 #include "engine/render/register.h"
@@ -13,6 +14,7 @@
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
 #include "gameplay/run/run_components.h"
+#include "localization/localized_text.h"
 #include "ui/ui_components.h"
 
 namespace Kinetra::Core {
@@ -24,6 +26,7 @@ void RegisterGameComponents() {
     Orvo::CommonToolkit::MemoryManagement::RegisterMemoryComponents();
     Orvo::CommonToolkit::Sequencing::RegisterSequencingComponents();
     RegisterCoreComponents();
+    Kinetra::Localization::RegisterLocalizationComponents();
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     Kinetra::Analytics::RegisterAnalyticsComponents();
     WebcamManagement::RegisterWebcamComponents();
@@ -31,6 +34,7 @@ void RegisterGameComponents() {
     SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
     Gameplay::RegisterRunComponents();
+    Calibration::RegisterCalibrationComponents();
 }
 
 }  // namespace Kinetra::Core

@@ -15,6 +15,9 @@
 #include "ui/pointtracking/tracked_point_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
 #include "ui/widgets/circular_fill_controller.h"
+#include "ui/widgets/base_ui_progress_animation.h"
+#include "ui/widgets/infinite_scroll_controller.h"
+#include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/player_icon_controller.h"
 #include "ui/widgets/star_animator.h"
 
@@ -25,6 +28,9 @@ void RegisterUIComponents() {
     registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
     registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");
     registry.Register<General::PlayerIconController>("PlayerIconController");
+    registry.Register<Utilities::InfiniteScrollController>("InfiniteScrollController");
+    registry.Register<Utilities::ScaleFadeProgressAnimation>("ScaleFadeProgressAnimation");
+    registry.Register<Utility::MirrorRectTransform>("MirrorRectTransform");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

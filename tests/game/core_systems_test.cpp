@@ -20,6 +20,7 @@
 #include "services/analytics/analytics.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
+#include "testing/debugview/debug_view_components.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/startup_ui_controller.h"
 
@@ -33,6 +34,8 @@ class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
         RegisterGameComponents();
+        // As the executable does: the gameplay scene carries the simulated dancers.
+        Kinetra::Testing::DebugView::RegisterDebugViewComponents();
         MainMenuController::ClearAutoLoadMenu();
     }
     void StepFrames(int frames, double dt = 1.0 / 60) {

@@ -267,6 +267,9 @@ def song_seconds(song):
     return bars * 4 * 60.0 / song["tempo"] + 1.5  # the last bar rings out
 
 
+COVER_NAME = "cover.png"
+
+
 def write_pack(song, out_folder, chart_only):
     folder = os.path.join(out_folder, song["id"])
     os.makedirs(folder, exist_ok=True)
@@ -288,6 +291,9 @@ def write_pack(song, out_folder, chart_only):
         "previewStartSeconds": song["preview_bar"] * 4 * 60.0 / song["tempo"],
         "lengthSeconds": round(song_seconds(song), 3),
     }
+    # The cover is tools/covers/make_covers.py's: keep it when the pack is rewritten.
+    if os.path.exists(os.path.join(folder, COVER_NAME)):
+        metadata["cover"] = COVER_NAME
     with open(os.path.join(folder, "song.json"), "w", encoding="utf-8") as stream:
         json.dump(metadata, stream, indent=2)
         stream.write("\n")

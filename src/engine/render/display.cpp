@@ -99,6 +99,7 @@ Display::~Display() {
         texture->uploaded_ = nullptr;
         texture->uploadOwner_ = nullptr;
     }
+    if (offscreen_) SDL_DestroyTexture(offscreen_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (target_) SDL_FreeSurface(target_);
     if (window_) SDL_DestroyWindow(window_);
@@ -136,6 +137,54 @@ bool Display::SaveScreenshot(const std::filesystem::path& path) const {
     // The frame is opaque; a window's back buffer may leave alpha undefined.
     for (std::size_t offset = 3; offset < image.rgba.size(); offset += 4) image.rgba[offset] = 255;
     return image.SavePng(path);
+}
+
+bool Display::BeginOffscreen(int width, int height, Color clearColor) {
+    if (offscreenActive_ || width <= 0 || height <= 0) return false;
+    if (offscreen_ && (offscreenWidth_ != width || offscreenHeight_ != height)) {
+        SDL_DestroyTexture(offscreen_);
+        offscreen_ = nullptr;
+    }
+    if (!offscreen_) {
+        offscreen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!offscreen_) {
+            if (!offscreenFailureLogged_) Log::Error("Cannot create an off-screen target: ", SDL_GetError());
+            offscreenFailureLogged_ = true;
+            return false;
+        }
+        offscreenWidth_ = width;
+        offscreenHeight_ = height;
+    }
+    if (SDL_SetRenderTarget(renderer_, offscreen_) != 0) {
+        if (!offscreenFailureLogged_) Log::Error("Cannot draw off-screen: ", SDL_GetError());
+        offscreenFailureLogged_ = true;
+        return false;
+    }
+    // Setting a target resets the scale; screen coordinates map onto the whole target.
+    SDL_RenderSetScale(renderer_, static_cast<float>(width) / static_cast<float>(width_),
+                       static_cast<float>(height) / static_cast<float>(height_));
+    offscreenActive_ = true;
+    savedClips_.swap(clips_);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clearColor.RedByte(), clearColor.GreenByte(), clearColor.BlueByte(),
+                           clearColor.AlphaByte());
+    SDL_RenderClear(renderer_);
+    return true;
+}
+
+bool Display::ReadOffscreen(std::uint8_t* bgra, int stride) const {
+    if (!offscreenActive_) return false;
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, bgra, stride) == 0;
+}
+
+void Display::EndOffscreen() {
+    if (!offscreenActive_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    offscreenActive_ = false;
+    clips_.swap(savedClips_);
+    savedClips_.clear();
+    ApplyClip();
 }
 
 void Display::Forget(Texture& texture) {

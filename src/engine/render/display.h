@@ -66,6 +66,16 @@ public:
     PixelImage ReadPixels() const;
     bool SaveScreenshot(const std::filesystem::path& path) const;
 
+    // An off-screen target of its own size (the recorder's frames): drawing between BeginOffscreen and
+    // EndOffscreen lands there, scaled from screen coordinates. False (with the reason logged once) when
+    // the renderer cannot make one.
+    bool BeginOffscreen(int width, int height, Color clearColor);
+    // The target's pixels in the renderer's native ARGB8888 (bytes B, G, R, A), top row first.
+    bool ReadOffscreen(std::uint8_t* bgra, int stride) const;
+    // Back to the screen, with its clip stack as it was.
+    void EndOffscreen();
+    bool IsOffscreen() const { return offscreenActive_; }
+
     // Triangles, textured when `texture` is set, blended over what is drawn.
     void DrawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                        int indexCount);
@@ -97,6 +107,12 @@ private:
     std::vector<std::uint8_t> conversion_;
     std::vector<SDL_Vertex> sdlVertices_;
     Display* previous_ = nullptr;
+    SDL_Texture* offscreen_ = nullptr;
+    int offscreenWidth_ = 0;
+    int offscreenHeight_ = 0;
+    bool offscreenActive_ = false;
+    bool offscreenFailureLogged_ = false;
+    std::vector<Rect> savedClips_;
 };
 
 }  // namespace Engine

@@ -32,6 +32,7 @@ void Input::BeginFrame() {
     pointerEvents_.clear();
     pressed_.clear();
     released_.clear();
+    mouseWheel_ = 0.0f;
 }
 
 void Input::InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition) {
@@ -82,6 +83,10 @@ void Input::ProcessSdlEvent(const SDL_Event& event) {
                        (1.0f - event.tfinger.y) * static_cast<float>(Screen::Height())});
         break;
     }
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+        InjectMouseWheel(static_cast<float>(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y));
+        break;
     case SDL_KEYDOWN:
         if (!event.key.repeat) InjectKey(event.key.keysym.sym, true);
         break;

@@ -39,12 +39,16 @@ public:
     // Injection (tests, tools, later hands-free activation).
     static void InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition);
     static void InjectKey(KeyCode key, bool down);
+    // Wheel notches of this frame: positive away from the user (up), negative towards.
+    static void InjectMouseWheel(float notches) { mouseWheel_ += notches; }
     static void RequestQuit() { quitRequested_ = true; }
 
     // Pointer events of this frame in arrival order.
     static const std::vector<PointerInput>& PointerEvents() { return pointerEvents_; }
     static glm::vec2 MousePosition() { return mousePosition_; }
     static bool GetMouseButton() { return mouseHeld_; }
+    // The wheel's notches this frame (summed over its events; 0 when it did not turn).
+    static float MouseWheel() { return mouseWheel_; }
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
@@ -67,6 +71,7 @@ private:
     static inline std::vector<KeyCode> released_;
     static inline glm::vec2 mousePosition_{0.0f};
     static inline bool mouseHeld_ = false;
+    static inline float mouseWheel_ = 0.0f;
     static inline bool quitRequested_ = false;
 };
 

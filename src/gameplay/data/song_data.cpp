@@ -57,6 +57,9 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
     Read(document, "credits", song->credits, file, false);
     Read(document, "tempo", song->tempo, file, false);
     Read(document, "previewStartSeconds", song->previewStartSeconds, file, false);
+    Read(document, "lengthSeconds", song->lengthSeconds, file, false);
+    std::string cover;
+    Read(document, "cover", cover, file, false);
     // Out-of-range numbers are one warning and the default, not a refused song.
     if (song->tempo < 0 || song->tempo > 1000) {
         Engine::Log::Warning("Song file '", file.string(), "': \"tempo\" ", song->tempo, " is out of range (0 to 1000); using none");
@@ -74,6 +77,13 @@ std::shared_ptr<const SongData> SongData::LoadPack(const std::filesystem::path& 
     const auto choreographyPath = Engine::Paths::Inside(folder, choreography);
     if (!choreographyPath)
         throw std::runtime_error("Song file '" + file.string() + "': \"songChoreography\" must name a file inside the song's folder");
+    if (!cover.empty()) {
+        const auto coverPath = Engine::Paths::Inside(folder, cover);
+        if (!coverPath)
+            throw std::runtime_error("Song file '" + file.string() + "': \"cover\" must name a file inside the song's folder");
+        song->cover = *coverPath;
+    }
+    if (!(song->lengthSeconds >= 0 && song->lengthSeconds < 24 * 3600)) song->lengthSeconds = 0;
     try {
         song->songChoreography = Engine::Audio::Choreography::LoadFile(*choreographyPath);
     } catch (const std::exception& error) {

@@ -23,6 +23,9 @@ struct SongData {
     std::string credits;
     double tempo = 0;                // beats per minute
     double previewStartSeconds = 0;  // where the menu's preview starts
+    double lengthSeconds = 0;        // as song.json says (0: not given)
+    // The cover picture inside the song's folder; empty when the song has none (the wheel draws a card).
+    std::filesystem::path cover;
     std::filesystem::path folder;
 
     static bool IsPlainGuid(std::string_view text);

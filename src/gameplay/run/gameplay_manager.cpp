@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_manager.h"
+#include "media/recording/video_recording.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/music_event_player.h"
 #include "engine/log.h"
@@ -381,9 +382,12 @@ void GameplayManager::OnGameInstructionReceived(const Engine::Audio::TrackEvent&
         if (auto* grids = Grids()) grids->SetGridsToHomePosition(false);
         if (playerFrameController) playerFrameController->PlayKinetraTimeAnimation(false);
         if (auto* sounds = GameplaySounds()) sounds->PlayKinetraTimeCalloutEnd();
-    } else if (text == Names::StartRecording || text == Names::PauseRecording || text == Names::StopRecording) {
-        // Recording arrives with its own work; until then these are noted and skipped.
-        if (!team) Engine::Log::Info("Gameplay: ", text, " (no recorder in this build)");
+    } else if (text == Names::StartRecording) {
+        if (!team) VideoRecording::VideoRecording::Instance()->StartRecording();
+    } else if (text == Names::PauseRecording) {
+        if (!team) VideoRecording::VideoRecording::Instance()->PauseRecording();
+    } else if (text == Names::StopRecording) {
+        if (!team) VideoRecording::VideoRecording::Instance()->EndRecordingAndUpdatePath();
     } else if (text == Names::EndGameplay) {
         EndGameplay();
     } else if (!unknownInstructionLogged_) {
@@ -485,7 +489,10 @@ Analytics::GameFacts GameplayManager::GameFacts() const {
 
 void GameplayManager::ReportGameStart() {
     gameGuid = Orvo::CommonToolkit::MemoryManagement::Guid::NewGuid();
-    Analytics::ReportGameStart(GameFacts());
+    const auto facts = GameFacts();
+    VideoRecording::VideoRecording::songName = facts.songName;
+    VideoRecording::VideoRecording::gameId = facts.gameId;
+    Analytics::ReportGameStart(facts);
 }
 
 void GameplayManager::ReportGameEnd() { Analytics::ReportGameEnd(GameFacts()); }

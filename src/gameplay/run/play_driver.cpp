@@ -61,6 +61,17 @@ void ParseAutoComplete(const std::string& text, bool (&players)[2]) {
     else throw std::invalid_argument("--auto-complete: '" + text + "' is not one of 1, 2, 1,2");
 }
 
+void SceneModeDriver::OnStart() {
+    if (!sceneModeRequest) return;
+    const SceneModeRequest asked = *sceneModeRequest;
+    sceneModeRequest.reset();
+    if (asked.mode) GameManager::SetGameMode(*asked.mode);
+    if (asked.body) GameManager::SetBodyMode(*asked.body);
+    Core::Calibration::ColorBandDetectionManager::ForceColorAssignment();
+    Engine::Log::Info("Scene started in ", Core::ToString(GameManager::CurrentGameMode()), ", ",
+                      Core::ToString(GameManager::CurrentBodyMode()), " with the fixed band sets");
+}
+
 void PlayDriver::Fail(const std::string& message) {
     failure = message;
     Engine::Log::Error("Play: ", message);

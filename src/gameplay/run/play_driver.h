@@ -26,6 +26,15 @@ struct PlayRequest {
     bool autoComplete[2] = {false, false};
 };
 
+// `--mode` / `--body` without `--play`: the screen started with `--scene` sets them on its first frame
+// and forces the fixed band sets, as calibration would have (SceneModeDriver).
+struct SceneModeRequest {
+    std::optional<Core::GameManager::GameMode> mode;
+    std::optional<Core::GameManager::BodyMode> body;
+};
+// Set by the executable before the first scene loads.
+inline std::optional<SceneModeRequest> sceneModeRequest;
+
 // Case-insensitive names: "solo", "Versus", "TEAM"; "easy", "hard"; "full", "arms". Throws
 // std::invalid_argument naming the value and the choices.
 Core::GameManager::GameMode ParsePlayMode(const std::string& text);
@@ -33,6 +42,13 @@ GameDifficulty ParsePlayDifficulty(const std::string& text);
 Core::GameManager::BodyMode ParsePlayBody(const std::string& text);
 // "1", "2", "1,2".
 void ParseAutoComplete(const std::string& text, bool (&players)[2]);
+
+// Applies sceneModeRequest once per process, on its first start.
+class SceneModeDriver : public Engine::Component {
+public:
+    void OnStart() override;
+    template <typename Builder> static void Reflect(Builder&) {}
+};
 
 class PlayDriver : public Engine::Component {
 public:

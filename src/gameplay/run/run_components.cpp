@@ -11,6 +11,9 @@
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_counter_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "gameplay/run/populate_song_select.h"
+#include "gameplay/run/song_select_item.h"
+#include "gameplay/run/song_selection_manager.h"
 
 namespace Kinetra::Gameplay {
 
@@ -24,6 +27,10 @@ void RegisterRunComponents() {
     registry.Register<PlayerScoreViewController>("PlayerScoreViewController");
     registry.Register<PlayerFrameController>("PlayerFrameController");
     registry.Register<PlayDriver>("PlayDriver");
+    registry.Register<SceneModeDriver>("SceneModeDriver");
+    registry.Register<SongSelectionManager>("SongSelectionManager");
+    registry.Register<PopulateSongSelect>("PopulateSongSelect");
+    registry.Register<SongSelectItem>("SongSelectItem");
     registry.Register<FrameSequenceText>("FrameSequenceText");
     registry.Register<FrameSequenceLifespanController>("FrameSequenceLifespanController");
     registry.Register<MinigameScoreDisplayController>("MinigameScoreDisplayController");

@@ -2,6 +2,7 @@
 
 #include "core/game_configuration.h"
 #include "core/game_manager.h"
+#include "media/recording/video_recording.h"
 #include "core/scene_loader.h"
 #include "core/team_mode_configuration.h"
 #include "engine/log.h"
@@ -73,6 +74,8 @@ void ScoreViewController::StartPhase(ScoringPhase phase) {
         ShowRoundCounter(true);
         break;
     case ScoringPhase::Final:
+        // The final score is part of the clip: this resumes a paused recording.
+        if (!IsTeam() && VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->StartRecording();
         if (IsTeam()) {
             title = TeamModeConfiguration::GetMatchWinner() == Team::Tie ? tieString : totalString;
             ShowRoundCounter(true);
@@ -122,6 +125,27 @@ void ScoreViewController::OnPhaseCompleted(ScoringPhase phase) {
 
 Engine::Routine ScoreViewController::AfterFinal() {
     co_await Engine::Wait::Seconds(finalPhaseDelayBeforeMenu);
+    using Recorder = VideoRecording::VideoRecording;
+    if (!IsTeam() && Recorder::HasInstance()) {
+        clipPending_ = true;
+        Recorder::Instance()->EndRecording([this, alive = Engine::Live<ScoreViewController>(this)](std::optional<std::filesystem::path> path) {
+            if (path) Recorder::SetLastRecordedVideoPath(std::move(path));
+            if (alive) clipPending_ = false;
+        });
+        const auto clipEnded = [this] { return !clipPending_; };
+        co_await Engine::Wait::Until(clipEnded);
+        if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty())
+            Engine::Log::Warning("Results: No clip: ", Recorder::Instance()->LastFailure());
+        if (Recorder::saveAtResults && Recorder::LastRecordedVideoPath()) {
+            copyPending_ = true;
+            auto* recorder = Recorder::Instance();
+            copyToken_ = recorder->GalleryCopyFinished.Subscribe([this](const std::filesystem::path&, const std::string&) { copyPending_ = false; });
+            recorder->SaveVideo();
+            const auto copied = [this] { return !copyPending_; };
+            co_await Engine::Wait::Until(copied);
+            if (Recorder::HasInstance()) Recorder::Instance()->GalleryCopyFinished.Unsubscribe(copyToken_);
+        }
+    }
     SetActive(nextBtn, true);
     ResultsAreReady();
 }
@@ -183,7 +207,7 @@ void ScoreViewController::ShowEndMenu() {
     }
     SetActive(newRecordIndicator, newRecord);
     SetActive(jumboKinetraLogo, true);
-    SetActive(saveVideoBtn, false);  // no recorder in this build
+    SetActive(saveVideoBtn, !IsTeam() && VideoRecording::VideoRecording::LastRecordedVideoPath().has_value());
     SetActive(highScoresBtn, !IsTeam());
     SetActive(playAgainBtn, true);
     SetActive(mainMenuBtn, true);
@@ -193,7 +217,7 @@ void ScoreViewController::ShowEndMenu() {
 
 void ScoreViewController::OnSaveVideoButton() {
     ButtonSound();
-    Engine::Log::Info("Results: no recorder in this build; nothing to save");
+    if (VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->SaveVideo();
 }
 
 void ScoreViewController::GoToPlayAgain() {

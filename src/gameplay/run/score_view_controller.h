@@ -118,6 +118,9 @@ private:
     bool resultsReady_ = false;
     bool endMenuShown_ = false;
     bool leaving_ = false;
+    bool clipPending_ = false;
+    bool copyPending_ = false;
+    Engine::EventToken copyToken_ = 0;
 };
 
 }  // namespace Kinetra::Gameplay

@@ -2,6 +2,8 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/reflection.h"
+#include "media/recording/hide_on_record.h"
+#include "media/recording/video_recording.h"
 #include "media/sfx/audio_interrupt_handler.h"
 #include "media/sfx/gameplay_sfx_manager.h"
 #include "media/sfx/ui_sfx_manager.h"
@@ -14,6 +16,8 @@ void RegisterSfxComponents() {
     registry.Register<UiSfxManager>("UiSfxManager");
     registry.Register<GameplaySfxManager>("GameplaySfxManager");
     registry.Register<Utility::AudioInterruptHandler>("AudioInterruptHandler");
+    registry.Register<VideoRecording::VideoRecording>("VideoRecording");
+    registry.Register<HideOnRecord>("HideOnRecord");
 }
 
 }  // namespace Kinetra::SFX

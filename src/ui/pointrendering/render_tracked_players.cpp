@@ -81,6 +81,7 @@ void RenderTrackedPlayers::OnTrackedPlayersUpdated(const PlayerManager::Players&
         TrackedPlayerRenderer* renderer = renderers[index].Get();
         if (!renderer) continue;
         renderer->renderingRect = area;
+        renderer->markerParent = markerParent;
         renderer->cameraImage = view ? view->rawImage.Get() : nullptr;
         renderer->currentRenderingMode = index == 0 ? P1CurrentRenderingMode : P2CurrentRenderingMode;
         renderer->currentHandRenderingMode = CurrentHandRenderingMode;

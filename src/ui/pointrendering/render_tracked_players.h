@@ -38,6 +38,8 @@ public:
 
     std::string playerRendererTemplate = "TrackedPlayerRenderer";
     Engine::Live<WebcamView> rectProvider;
+    // The layer the markers are made under (none: the camera view's rectangle); see TrackedPlayerRenderer.
+    Engine::Live<Engine::RectTransform> markerParent;
     std::string renderingModeOnStart;
     std::string handRenderingModeOnStart;
 
@@ -58,6 +60,7 @@ public:
     template <typename Builder> static void Reflect(Builder& type) {
         type.Field("playerRendererTemplate", &RenderTrackedPlayers::playerRendererTemplate)
             .Field("rectProvider", &RenderTrackedPlayers::rectProvider)
+            .Field("markerParent", &RenderTrackedPlayers::markerParent)
             .Field("renderingModeOnStart", &RenderTrackedPlayers::renderingModeOnStart)
             .Field("handRenderingModeOnStart", &RenderTrackedPlayers::handRenderingModeOnStart);
     }

@@ -23,7 +23,8 @@ MonoUITrackedPoint* TrackedPlayerRenderer::MakeMarker(const std::string& templat
     Engine::RectTransform* area = renderingRect.Get();
     const Engine::Node* original = GetWorld().Template(templateName);
     if (!area || !original) return nullptr;
-    Engine::Node& copy = GetWorld().Instantiate(*original, &area->GetNode());
+    Engine::RectTransform* parent = markerParent ? markerParent.Get() : area;
+    Engine::Node& copy = GetWorld().Instantiate(*original, &parent->GetNode());
     copy.SetName(name);
     copy.SetLocalPosition(glm::vec3(0.0f));
     copy.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));

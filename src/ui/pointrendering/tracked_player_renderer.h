@@ -26,6 +26,9 @@ public:
 
     Engine::Live<Engine::RectTransform> renderingRect;
     Engine::Live<Engine::RawImage> cameraImage;
+    // Where the markers live (none: under renderingRect). It must cover exactly renderingRect (a
+    // MirrorRectTransform of it), so markers can be drawn over screens laid over the camera image.
+    Engine::Live<Engine::RectTransform> markerParent;
     PlayerRenderingMode currentRenderingMode = PlayerRenderingMode::AllPoints;
     HandRenderingMode currentHandRenderingMode = HandRenderingMode::BothHands;
 

@@ -1,0 +1,6 @@
+// Registers the calibration screens' component types.
+#pragma once
+
+namespace Kinetra::Core::Calibration {
+void RegisterCalibrationComponents();
+}

@@ -1,0 +1,279 @@
+#include "calibration_ui/calibration_ui_controller.h"
+
+#include <algorithm>
+
+#include "core/main_menus.h"
+#include "core/team_mode_configuration.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "engine/world.h"
+#include "gameplay/tutorial/tutorial_controller.h"
+#include "media/sfx/ui_sfx_manager.h"
+#include "players/player_manager.h"
+#include "services/analytics/analytics.h"
+#include "storage/profiles/profile_manager.h"
+#include "ui/pointrendering/render_tracked_players.h"
+
+namespace Kinetra::Core::Calibration {
+
+namespace {
+
+using PointRendering = UI::PointRendering::RenderTrackedPlayers;
+
+void PlaySound(SFX::UiSoundType sound) {
+    if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->PlayUiSound(sound);
+}
+
+void SetActive(const Engine::Live<Engine::Node>& node, bool active) {
+    if (node) node->SetActive(active);
+}
+
+}  // namespace
+
+HeightBucket GetHeightBucketForPercentage(float percentage) {
+    if (percentage < 0.85f) return HeightBucket::Short;
+    if (percentage < 0.95f) return HeightBucket::Medium;
+    return HeightBucket::Tall;
+}
+
+float GetHeightForBucket(HeightBucket bucket) { return static_cast<float>(static_cast<int>(bucket)) / 100.0f; }
+
+CalibrationUIController::Phase CalibrationUIController::CurrentPhase() const {
+    if (changingScenes) return Phase::Finishing;
+    if (!isIntroAnimationComplete) return Phase::Intro;
+    if (waitingForMissingBandsResponse) return Phase::AwaitingAnswer;
+    return Phase::Calibrating;
+}
+
+void CalibrationUIController::OnCreate() {
+    current = this;
+    CalibrationTouchPoint::positionCalibrationComplete = [] {
+        return current && current->IsPositionCalibrationComplete;
+    };
+    SetRenderingModeForAll(true);
+}
+
+void CalibrationUIController::OnTeardown() {
+    if (current == this) {
+        current = nullptr;
+        CalibrationTouchPoint::positionCalibrationComplete = nullptr;
+    }
+    completed.Reset();
+    updated.Reset();
+    matchesFound.Reset();
+    bodyModeChanged.Reset();
+}
+
+void CalibrationUIController::SetRenderingModeForAll(bool none) {
+    const auto mode = none ? UI::PointRendering::PlayerRenderingMode::None : PointRendering::GetRenderingModeToMatchBodyMode();
+    PointRendering::SetRenderingMode(mode, 0);
+    PointRendering::SetRenderingMode(mode, 1);
+}
+
+void CalibrationUIController::OnStart() {
+    if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->StartMenuMusic();
+    SetUp();
+    completed = {ColorBandDetectionManager::OnColorBandsDetectionCompleted, [this](const auto&) {
+                     isColorCalibrationComplete = true;
+                     for (auto* display : activeDisplays) display->colorBandsAssigned = true;
+                 }};
+    updated = {ColorBandDetectionManager::OnColorBandsDetectionUpdated, [this](const ColorBandDetectionManager::Calibrations& calibrations) {
+                   isColorCalibrationComplete = false;
+                   for (std::size_t i = 0; i < activeDisplays.size() && i < calibrations.size(); ++i)
+                       activeDisplays[i]->colorBandsAssigned = calibrations[i].HasAllColorIndexes(GameManager::IsArmsOnly());
+               }};
+    matchesFound = {ColorBandDetectionManager::OnColorMatchesFound,
+                    [this](const auto&) { colorBandsFound = ColorBandDetectionManager::AreCorrectBandsDetected(); }};
+    GameManager::SetGameState(GameManager::GameState::Calibration);
+    if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
+    SetActive(frameElements, true);
+    SetActive(missingBands, false);
+    SetActive(confirmationPopup, false);
+    StartRoutine(ShowPromptSequence());
+    ColorBandDetectionManager::ForceColorAssignment();
+    bodyModeChanged = {GameManager::OnBodyModeChanged, [this](GameManager::BodyMode) { LayoutCalibrationDisplays(); }};
+}
+
+void CalibrationUIController::SetUp() {
+    const int count = Player::PlayerManager::PlayerCount();
+    activeDisplays.clear();
+    playerScales.assign(static_cast<std::size_t>(std::max(count, 0)), HeightBucket::Tall);
+    if (count <= 0) {
+        Engine::Log::Error("Calibration: no players to calibrate (scene '", GetNode().Name(), "')");
+        return;
+    }
+    if (!calibDisplayRootTransform) {
+        Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field calibDisplayRootTransform is missing");
+        return;
+    }
+    const Engine::Node* original = GetWorld().Template(calibDisplayTemplate);
+    if (!original) {
+        Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field calibDisplayTemplate: no template '",
+                           calibDisplayTemplate, "'");
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        Engine::Node& copy = GetWorld().Instantiate(*original, &calibDisplayRootTransform->GetNode());
+        copy.SetActive(true);
+        auto* display = copy.GetComponent<PlayerCalibrationDisplay>();
+        if (!display) {
+            Engine::Log::Error("Calibration: template '", calibDisplayTemplate, "' has no PlayerCalibrationDisplay");
+            return;
+        }
+        display->Init(i);
+        activeDisplays.push_back(display);
+    }
+    LayoutCalibrationDisplays();
+}
+
+void CalibrationUIController::LayoutCalibrationDisplays() {
+    if (activeDisplays.empty() || !calibDisplayRootTransform) return;
+    const Engine::Rect root = calibDisplayRootTransform->GetRect();
+    const bool armsOnly = GameManager::IsArmsOnly();
+    const int n = static_cast<int>(activeDisplays.size());
+    float h = root.height - margin;
+    if (armsOnly && n > 1) h = std::min(h, (root.width - margin) * 0.5f);
+    const float r = armsOnly ? activeDisplays[0]->UpperBodyAspectRatio() : activeDisplays[0]->FullBodyAspectRatio();
+    const float w = r * h;
+    const float g = armsOnly ? armsOnlyGap : fullBodyGap;
+    const float b = -0.5f * static_cast<float>(n - 1) * (w + g);
+    for (int i = 0; i < n; ++i) {
+        auto* rect = activeDisplays[static_cast<std::size_t>(i)]->GetNode().GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        rect->anchoredPosition = {b + static_cast<float>(i) * (w + g), 0};
+        rect->sizeDelta = {w, h};
+    }
+    if (isIntroAnimationComplete) SetRenderingModeForAll(false);
+}
+
+Engine::Routine CalibrationUIController::ShowPromptSequence() {
+    SetActive(buttonsGroup, false);
+    PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
+    const bool team = GameManager::CurrentGameMode() == GameManager::GameMode::Team;
+    if (team && Gameplay::TeamModeConfiguration::currentRound == 0) {
+        SetActive(passTheBands, true);
+        co_await Engine::Wait::Seconds(promptShowTime);
+        SetActive(passTheBands, false);
+    }
+    Engine::Live<Engine::Node>& prompt = team ? putABandTeamVersion : putABandNonTeamVersion;
+    PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
+    SetActive(prompt, true);
+    co_await Engine::Wait::Seconds(promptShowTime);
+    SetActive(prompt, false);
+    EndIntro();
+}
+
+void CalibrationUIController::EndIntro() {
+    SetRenderingModeForAll(false);
+    SetActive(frameElements, false);
+    if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(true);
+    SetCalloutComplete(false);
+    SetActive(buttonsGroup, true);
+    isIntroAnimationComplete = true;
+    Engine::Log::Info("Calibration: hold the targets (", activeDisplays.size(), " players)");
+}
+
+void CalibrationUIController::SetCalloutComplete(bool status) {
+    SetActive(confirmationPopup, status);
+    if (status) PlaySound(SFX::UiSoundType::CalibratePlayerCompletion);
+}
+
+bool CalibrationUIController::AreAllPlayersReady() const {
+    if (activeDisplays.empty()) return false;
+    return std::all_of(activeDisplays.begin(), activeDisplays.end(), [](const auto* display) { return display->complete; });
+}
+
+void CalibrationUIController::OnUpdate() { Tick(static_cast<float>(GetWorld().Time().deltaTime)); }
+
+void CalibrationUIController::Tick(float deltaTime) {
+    if (changingScenes || !isColorCalibrationComplete) return;
+    if (!AreAllPlayersReady()) return;
+    IsPositionCalibrationComplete = true;
+    if (waitingForMissingBandsResponse) return;
+    if (colorBandsFound) {
+        GoToNextScene();
+        return;
+    }
+    colorBandSearchTimer += deltaTime;
+    if (colorBandSearchTimer < ColorBandSearchTimeMax) return;
+    if (CurrentCalibrationAttempts == 1) {
+        waitingForMissingBandsResponse = true;
+        SetActive(missingBands, true);
+        Engine::Log::Info("Calibration: bands not seen; asking the players to check them");
+    } else {
+        GoToNextScene();
+    }
+}
+
+void CalibrationUIController::GoToNextScene() {
+    if (changingScenes) return;
+    Analytics::Analytics::ReportEvent("calibration.complete",
+                                      {{"calibBandsDetected", colorBandsFound ? "True" : "False"},
+                                       {"calibAttemptCount", std::to_string(CurrentCalibrationAttempts)}});
+    Engine::Log::Info("Calibration complete: bands detected ", colorBandsFound ? "True" : "False", ", attempt ",
+                      CurrentCalibrationAttempts);
+    StartRoutine(GoToNextSceneRoutine());
+}
+
+Engine::Routine CalibrationUIController::GoToNextSceneRoutine() {
+    changingScenes = true;
+    SetActive(buttonsGroup, false);
+    SetActive(missingBands, false);
+    SetCalloutComplete(true);
+    float wait = 0;
+    for (auto* display : activeDisplays) wait = std::max(wait, display->PlayFinishingAnimation());
+    co_await Engine::Wait::Seconds(wait);
+    if (Gameplay::TutorialController::launchedFromMainMenu || GameManager::ShouldShowTutorialPrompt) {
+        GameManager::ShouldShowTutorialPrompt = false;
+        GameManager::SetGameState(GameManager::GameState::Tutorial);
+        ProceedToGame(Scene::Tutorial);
+        co_return;
+    }
+    const auto* profile = Profiles::ProfileManager::GetPlayer1();
+    const bool done = !profile || profile->hasCompletedTutorial;
+    if (!done) GameManager::SetGameState(GameManager::GameState::Tutorial);
+    ProceedToGame(done ? Scene::Gameplay : Scene::Tutorial);
+}
+
+void CalibrationUIController::ProceedToGame(Scene scene) {
+    ResetCalibrationAttempts();
+    auto& players = Player::PlayerManager::players;
+    for (std::size_t i = 0; i < players.size() && i < playerScales.size(); ++i)
+        players[i]->calibratedScale = GetHeightForBucket(playerScales[i]);
+    changingScenes = true;
+    lastNextScene = SceneLoader::SceneToString(scene);
+    Engine::Log::Info("Calibration: next scene ", lastNextScene);
+    SceneLoader::Load(scene);
+}
+
+void CalibrationUIController::HandleBackButtonPressed() {
+    if (changingScenes) return;
+    PlaySound(SFX::UiSoundType::Back);
+    if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->StopMenuMusic();
+    changingScenes = true;
+    if (Gameplay::TutorialController::launchedFromMainMenu) {
+        Gameplay::TutorialController::launchedFromMainMenu = false;
+        SceneLoader::LoadMainMenuWithAutoloader(UI::Scenes::MainMenu::MainMenus::Main);
+        return;
+    }
+    SceneLoader::Load(Scene::BandAssignment);
+}
+
+void CalibrationUIController::OnMissingBandsConfirmed() {
+    if (changingScenes) return;
+    changingScenes = true;
+    CurrentCalibrationAttempts = 2;
+    SceneLoader::Load(Scene::BandAssignment);
+}
+
+void CalibrationUIController::OnMissingBandsCancelled() {
+    CurrentCalibrationAttempts = 2;
+    colorBandSearchTimer = 0;
+    waitingForMissingBandsResponse = false;
+    IsPositionCalibrationComplete = false;
+    SetActive(missingBands, false);
+    for (auto* display : activeDisplays) display->Reset();
+}
+
+}  // namespace Kinetra::Core::Calibration

@@ -1,0 +1,117 @@
+// The calibration screen's flow: intro prompt, one outline per player over the camera image, the
+// fixed band assignment, the wait for every player to hold their targets, the missing-bands question
+// and the move on to the tutorial or the song.
+//
+// Scene fields: "promptShowTime" (5 s), "calibDisplayRootTransform" (parent of the outlines, over the
+// camera image), "calibDisplayTemplate" (template name), "buttonsGroup", "confirmationPopup",
+// "frameElements", "putABandNonTeamVersion", "passTheBands", "putABandTeamVersion", "missingBands"
+// (the question panel), "fullBodyGap", "armsOnlyGap" (units between outlines), "margin" (units
+// left free of the root's height). Scene-callable: "HandleBackButtonPressed", "OnMissingBandsConfirmed",
+// "OnMissingBandsCancelled". Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bands/calibration/color_band_detection_manager.h"
+#include "calibration_ui/player_calibration_display.h"
+#include "core/game_manager.h"
+#include "core/scene_loader.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/render/rect_transform.h"
+
+namespace Kinetra::Core::Calibration {
+
+enum class HeightBucket : int { Short = 80, Medium = 90, Tall = 100 };
+
+HeightBucket GetHeightBucketForPercentage(float percentage);
+float GetHeightForBucket(HeightBucket bucket);
+
+class CalibrationUIController : public Engine::Component {
+public:
+    enum class Phase { Intro, Calibrating, AwaitingAnswer, Finishing };
+
+    static constexpr float ColorBandSearchTimeMax = 3.0f;
+    static inline int CurrentCalibrationAttempts = 1;
+    static void ResetCalibrationAttempts() { CurrentCalibrationAttempts = 1; }
+    // The scene the flow chose last (for the log and tests).
+    static inline std::string lastNextScene;
+
+    float promptShowTime = 5.0f;
+    Engine::Live<Engine::RectTransform> calibDisplayRootTransform;
+    std::string calibDisplayTemplate = "CalibrationDisplay";
+    Engine::Live<Engine::Node> buttonsGroup;
+    Engine::Live<Engine::Node> confirmationPopup;
+    Engine::Live<Engine::Node> frameElements;
+    Engine::Live<Engine::Node> putABandNonTeamVersion;
+    Engine::Live<Engine::Node> passTheBands;
+    Engine::Live<Engine::Node> putABandTeamVersion;
+    Engine::Live<Engine::Node> missingBands;
+    float fullBodyGap = -270.0f;
+    float armsOnlyGap = 25.0f;
+    float margin = 100.0f;
+
+    std::vector<PlayerCalibrationDisplay*> activeDisplays;
+    std::vector<HeightBucket> playerScales;
+    bool isColorCalibrationComplete = false;
+    bool IsPositionCalibrationComplete = false;
+    float colorBandSearchTimer = 0;
+    bool colorBandsFound = false;
+    bool waitingForMissingBandsResponse = false;
+    bool changingScenes = false;
+    bool isIntroAnimationComplete = false;
+
+    static CalibrationUIController* Current() { return current; }
+    Phase CurrentPhase() const;
+
+    bool AreAllPlayersReady() const;
+    void GoToNextScene();
+    void HandleBackButtonPressed();
+    void OnMissingBandsConfirmed();
+    void OnMissingBandsCancelled();
+    void LayoutCalibrationDisplays();
+    // One frame of the per-frame check with `deltaTime` seconds.
+    void Tick(float deltaTime);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnTeardown() override;
+
+    template <typename Builder> static void Reflect(Builder& type) {
+        type.Field("promptShowTime", &CalibrationUIController::promptShowTime)
+            .Field("calibDisplayRootTransform", &CalibrationUIController::calibDisplayRootTransform)
+            .Field("calibDisplayTemplate", &CalibrationUIController::calibDisplayTemplate)
+            .Field("buttonsGroup", &CalibrationUIController::buttonsGroup)
+            .Field("confirmationPopup", &CalibrationUIController::confirmationPopup)
+            .Field("frameElements", &CalibrationUIController::frameElements)
+            .Field("putABandNonTeamVersion", &CalibrationUIController::putABandNonTeamVersion)
+            .Field("passTheBands", &CalibrationUIController::passTheBands)
+            .Field("putABandTeamVersion", &CalibrationUIController::putABandTeamVersion)
+            .Field("missingBands", &CalibrationUIController::missingBands)
+            .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
+            .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)
+            .Field("margin", &CalibrationUIController::margin)
+            .Method("HandleBackButtonPressed", &CalibrationUIController::HandleBackButtonPressed)
+            .Method("OnMissingBandsConfirmed", &CalibrationUIController::OnMissingBandsConfirmed)
+            .Method("OnMissingBandsCancelled", &CalibrationUIController::OnMissingBandsCancelled);
+    }
+
+private:
+    void SetUp();
+    Engine::Routine ShowPromptSequence();
+    Engine::Routine GoToNextSceneRoutine();
+    void EndIntro();
+    void SetCalloutComplete(bool status);
+    void SetRenderingModeForAll(bool none);
+    void ProceedToGame(Scene scene);
+
+    static inline CalibrationUIController* current = nullptr;
+    Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> completed;
+    Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> updated;
+    Engine::ScopedSubscription<const std::vector<ColorBandMatches>&> matchesFound;
+    Engine::ScopedSubscription<GameManager::BodyMode> bodyModeChanged;
+};
+
+}  // namespace Kinetra::Core::Calibration

@@ -1,0 +1,108 @@
+// One player's calibration outline: the full-body and upper-body target sets, the outline pictures,
+// the progress bar and the finishing wait. A player is complete once every target of the current body
+// mode has been held (each hold's fill done) for `completionTime` without a break while the player's
+// band colours are assigned.
+//
+// Scene fields: "fullBodyTargets", "upperBodyTargets" (nodes whose CalibrationTouchPoint children, in
+// order, stand for LeftHand, RightHand, LeftFoot, RightFoot as the camera captures), "outlineImage",
+// "upperBodyOutlineImage", "progressFill" (a filled image), "progressVisual" (its panel), "fullBodyAspectRatio", "upperBodyAspectRatio"
+// (width / height of the two outlines),
+// "completionTime" (1), "bloomDuration" (1), "postBloomDelay" (0.5). Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "calibration_ui/calibration_touch_point.h"
+#include "core/game_manager.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/render/image.h"
+
+namespace Kinetra::Core::Calibration {
+
+// A set of targets for one body mode, gathered from a node's children in order.
+class PlayerCalibrationTargetSet {
+public:
+    std::vector<CalibrationTouchPoint*> allTargetPoints;
+
+    void Gather(const Engine::Node* root);
+    void Init(int playerIndex);
+    // Sends every target an exit for its holder.
+    void Reset();
+    int NumberOfPointsHeld() const;
+    int NumberOfCorrectPointsHeld() const;
+    bool HandsHeld() const;
+    bool FeetHeld() const;
+    // Hands in arms-only play, everything in full-body play.
+    bool AllHeld() const;
+    // Which band each target expects (mirrored when the image is) and which band lights its outline.
+    void SetTouchPointColors(int playerIndex, bool mirrored);
+};
+
+class PlayerCalibrationDisplay : public Engine::Component {
+public:
+    Engine::Live<Engine::Node> fullBodyTargets;
+    Engine::Live<Engine::Node> upperBodyTargets;
+    Engine::Live<Engine::Image> outlineImage;
+    Engine::Live<Engine::Image> upperBodyOutlineImage;
+    Engine::Live<Engine::Image> progressFill;
+    Engine::Live<Engine::Node> progressVisual;
+    float fullBodyAspectRatio = 0.7f;
+    float upperBodyAspectRatio = 1.2f;
+    float completionTime = 1.0f;
+    float bloomDuration = 1.0f;
+    float postBloomDelay = 0.5f;
+
+    int playerIndex = 0;
+    bool colorBandsAssigned = false;
+    bool complete = false;
+    float heldTime = 0;
+    int numberOfHeldPoints = 0;
+
+    Engine::Event<bool> playerIsReady;
+    Engine::Event<> onNumberOfHeldPointsChanged;
+
+    PlayerCalibrationTargetSet fullBody;
+    PlayerCalibrationTargetSet upperBody;
+    PlayerCalibrationTargetSet* currentBodyTargets = &fullBody;
+
+    void Init(int targetPlayerIndex);
+    void Reset();
+    bool AllHeld() const { return currentBodyTargets->AllHeld(); }
+    bool FeetHeld() const { return currentBodyTargets->FeetHeld(); }
+    // The finishing wait in seconds.
+    float PlayFinishingAnimation() const { return bloomDuration + postBloomDelay; }
+    // Width / height of the outline pictures' rectangles.
+    float FullBodyAspectRatio() const { return fullBodyAspectRatio; }
+    float UpperBodyAspectRatio() const { return upperBodyAspectRatio; }
+    void SetBodyMode(GameManager::BodyMode mode);
+    // One frame of the display's rules with `deltaTime` seconds.
+    void Tick(float deltaTime);
+
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnTeardown() override;
+
+    template <typename Builder> static void Reflect(Builder& type) {
+        type.Field("fullBodyTargets", &PlayerCalibrationDisplay::fullBodyTargets)
+            .Field("upperBodyTargets", &PlayerCalibrationDisplay::upperBodyTargets)
+            .Field("outlineImage", &PlayerCalibrationDisplay::outlineImage)
+            .Field("upperBodyOutlineImage", &PlayerCalibrationDisplay::upperBodyOutlineImage)
+            .Field("progressFill", &PlayerCalibrationDisplay::progressFill)
+            .Field("progressVisual", &PlayerCalibrationDisplay::progressVisual)
+            .Field("fullBodyAspectRatio", &PlayerCalibrationDisplay::fullBodyAspectRatio)
+            .Field("upperBodyAspectRatio", &PlayerCalibrationDisplay::upperBodyAspectRatio)
+            .Field("completionTime", &PlayerCalibrationDisplay::completionTime)
+            .Field("bloomDuration", &PlayerCalibrationDisplay::bloomDuration)
+            .Field("postBloomDelay", &PlayerCalibrationDisplay::postBloomDelay);
+    }
+
+private:
+    void SetProgress(float value);
+    Engine::Image* CurrentOutline() const;
+    void TintOutline(const Engine::Color& color);
+    bool completeLastFrame = false;
+    Engine::ScopedSubscription<GameManager::BodyMode> bodyModeChanged;
+};
+
+}  // namespace Kinetra::Core::Calibration

@@ -1,0 +1,90 @@
+#include "gameplay/run/populate_song_select.h"
+
+#include "core/game_manager.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/world.h"
+
+namespace Kinetra::Gameplay {
+
+std::vector<SongSelectItem*> PopulateSongSelect::Items() const {
+    std::vector<SongSelectItem*> items;
+    for (const auto& item : selectionObjects)
+        if (item) items.push_back(item.Get());
+    return items;
+}
+
+void PopulateSongSelect::Clear() {
+    for (const auto& item : selectionObjects)
+        if (item) GetWorld().DestroyImmediate(item->GetNode());
+    selectionObjects.clear();
+    songCount_ = 0;
+}
+
+int PopulateSongSelect::Populate(const std::string& startSongID) {
+    Clear();
+    if (!scrollController) {
+        Engine::Log::Error("PopulateSongSelect on ", GetNode().Path(), ": no scrollController");
+        return 0;
+    }
+    const Engine::Node* entryTemplate = GetWorld().Template(selectionItemTemplate);
+    if (!entryTemplate || !entryTemplate->GetComponent<SongSelectItem>()) {
+        Engine::Log::Error("PopulateSongSelect on ", GetNode().Path(), ": the template '", selectionItemTemplate,
+                           "' is missing or has no SongSelectItem");
+        return 0;
+    }
+    std::vector<std::shared_ptr<const SongData>> listed;
+    const auto& source = useOwn_ ? songs_ : SongDataCollection::Shipped().songList;
+    const bool armsOnly = Core::GameManager::IsArmsOnly();
+    for (const auto& song : source)
+        if (song && (!armsOnly || song->supportsHandsOnly)) listed.push_back(song);
+    songCount_ = static_cast<int>(listed.size());
+    if (listed.empty()) return 0;
+
+    int repeats = 1;
+    while (static_cast<int>(listed.size()) * repeats < minimumEntries) ++repeats;
+    int startIndex = -1;
+    std::vector<Engine::Node*> nodes;
+    for (int repeat = 0; repeat < repeats; ++repeat)
+        for (const auto& song : listed) {
+            Engine::Node& node = GetWorld().Instantiate(*entryTemplate, &scrollController->GetNode());
+            node.SetName("Song " + song->displayName);
+            auto* item = node.GetComponent<SongSelectItem>();
+            item->Configure(song);
+            // The middle repeat, so the wheel has entries on both sides of the start.
+            if (song->guid == startSongID && repeat == repeats / 2) startIndex = static_cast<int>(nodes.size());
+            selectionObjects.emplace_back(item);
+            nodes.push_back(&node);
+        }
+    if (startIndex < 0) startIndex = static_cast<int>(listed.size()) * (repeats / 2);
+    Unsubscribe();
+    selectionChanged_ = scrollController->onSelectedObjectChanged.Subscribe([this](Engine::Node& selection) {
+        for (const auto& item : selectionObjects)
+            if (item) item->OnNewScrollSelection(selection);
+    });
+    indexUpdated_ = scrollController->onIndexUpdated.Subscribe([this](int, bool) {
+        for (const auto& item : selectionObjects)
+            if (item) item->DisableInteraction();
+    });
+    scrollController->AddChildItems(nodes);
+    scrollController->SetCurrentItemIndex(startIndex);
+    scrollController->JumpToSelection();
+    return songCount_;
+}
+
+void PopulateSongSelect::ResetElements() {
+    for (const auto& item : selectionObjects)
+        if (item) item->DisableInteraction();
+}
+
+void PopulateSongSelect::Unsubscribe() {
+    if (scrollController) {
+        if (selectionChanged_) scrollController->onSelectedObjectChanged.Unsubscribe(selectionChanged_);
+        if (indexUpdated_) scrollController->onIndexUpdated.Unsubscribe(indexUpdated_);
+    }
+    selectionChanged_ = indexUpdated_ = 0;
+}
+
+void PopulateSongSelect::OnTeardown() { Unsubscribe(); }
+
+}  // namespace Kinetra::Gameplay

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "bands/colors/band_colors.h"
+#include "calibration_ui/calibration_touch_point.h"
+#include "calibration_ui/calibration_ui_controller.h"
+#include "calibration_ui/player_calibration_display.h"
+#include "players/player_manager.h"
+#include "support/hands_free_fixture.h"
+#include "tracking/webcam/webcam_texture_manager.h"
+
+namespace Kinetra::Core::Calibration {
+namespace {
+
+using BodyTracking::UIPointType;
+using Testing::HandsFreeWorld;
+using Testing::TestMarker;
+
+constexpr float Frame = 1.0f / 60.0f;
+
+// One display with four targets in a row (LeftHand, RightHand, LeftFoot, RightFoot as captured) and
+// two upper-body targets, for player 0 with the first fixed band set.
+struct DisplayFixture : ::testing::Test {
+    HandsFreeWorld scene;
+    PlayerCalibrationDisplay* display = nullptr;
+    std::vector<glm::vec2> centres{{300, 500}, {600, 500}, {900, 500}, {1200, 500}};
+
+    void SetUp() override {
+        GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+        Player::PlayerManager::ConfigureNewPlayers(1);
+        Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 6, 7};
+        WebcamManagement::WebcamTextureManager::mirrorCameraImage = false;
+        Engine::Node& root = scene.AddRect("Display", {960, 540}, {1920, 1080});
+        root.SetActive(false);
+        Engine::Node& full = Stretched("Full", root);
+        Engine::Node& upper = Stretched("Upper", root);
+        for (std::size_t i = 0; i < centres.size(); ++i) AddTarget("Full" + std::to_string(i), centres[i]).GetNode().SetParent(&full, false);
+        for (std::size_t i = 0; i < 2; ++i) AddTarget("Upper" + std::to_string(i), centres[i]).GetNode().SetParent(&upper, false);
+        Engine::Node& outline = scene.world->CreateNode("Outline", &root);
+        Engine::Node& upperOutline = scene.world->CreateNode("UpperOutline", &root);
+        display = &root.AddComponent<PlayerCalibrationDisplay>();
+        display->fullBodyTargets = &full;
+        display->upperBodyTargets = &upper;
+        display->outlineImage = &outline.AddComponent<Engine::Image>();
+        display->upperBodyOutlineImage = &upperOutline.AddComponent<Engine::Image>();
+        root.SetActive(true);
+        display->Init(0);
+        display->colorBandsAssigned = true;
+    }
+    void TearDown() override { WebcamManagement::WebcamTextureManager::mirrorCameraImage = true; }
+
+    Engine::Node& Stretched(const std::string& name, Engine::Node& parent) {
+        Engine::Node& node = scene.world->CreateNode(name, &parent);
+        auto& rect = node.AddComponent<Engine::RectTransform>();
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {1, 1};
+        rect.sizeDelta = {0, 0};
+        return node;
+    }
+    CalibrationTouchPoint& AddTarget(const std::string& name, glm::vec2 centre) {
+        auto& target = scene.AddElement<CalibrationTouchPoint>(name, centre, {100, 100});
+        Engine::Node& dot = scene.world->CreateNode(name + "Dot", &target.GetNode());
+        Engine::Node& ring = scene.world->CreateNode(name + "Ring", &target.GetNode());
+        target.dot = &dot.AddComponent<Engine::Image>();
+        target.outline = &ring.AddComponent<Engine::Image>();
+        return target;
+    }
+    // A marker of `player`'s limb on the target at `position` of the full-body set.
+    TestMarker& Hold(std::size_t position, UIPointType limb, int player = 0) {
+        TestMarker& marker = scene.AddMarker(centres[position]);
+        marker.pointType = limb;
+        marker.playerIndex = player;
+        return marker;
+    }
+    Engine::Color Band(int index) const {
+        const auto c = Colors::BandColors::Instance().GetUIColorFromCombinedIndex(index);
+        return {c.r, c.g, c.b, c.a};
+    }
+};
+
+TEST_F(DisplayFixture, TargetsExpectTheLimbOnTheirSideAsThePlayerSeesIt) {
+    struct Row {
+        const char* name;
+        bool mirrored;
+        std::size_t screenLeftTarget;  // the target at the left of the screen
+        UIPointType expected;
+    };
+    for (const Row& row : {Row{"as captured", false, 0, UIPointType::LeftHand},
+                           // Mirrored, the player's own left hand shows on the screen's left, over target 0's partner.
+                           Row{"mirrored", true, 0, UIPointType::RightHand}}) {
+        SCOPED_TRACE(row.name);
+        WebcamManagement::WebcamTextureManager::mirrorCameraImage = row.mirrored;
+        scene.Step();
+        const auto& target = *display->fullBody.allTargetPoints[row.screenLeftTarget];
+        EXPECT_EQ(target.pointType, row.expected);
+        const int colour = Player::PlayerManager::players[0]->calibratedColorIndexes[static_cast<std::size_t>(row.expected)];
+        EXPECT_EQ(target.DotColor(), Band(colour));
+    }
+}
+
+TEST_F(DisplayFixture, OnlyTheOwnPlayersLimbsHoldATarget) {
+    Hold(0, UIPointType::LeftHand, 1);
+    scene.StepFor(1.5);
+    EXPECT_FALSE(display->fullBody.allTargetPoints[0]->IsHeld());
+    Hold(0, UIPointType::LeftHand, 0);
+    scene.StepFor(1.2);
+    EXPECT_TRUE(display->fullBody.allTargetPoints[0]->IsComplete());
+    EXPECT_TRUE(display->fullBody.allTargetPoints[0]->IsCorrectColor());
+}
+
+TEST_F(DisplayFixture, CompleteAfterEveryHoldAndASecondWithoutABreak) {
+    std::vector<bool> ready;
+    auto subscription = Engine::ScopedSubscription<bool>(display->playerIsReady, [&](bool value) { ready.push_back(value); });
+    const UIPointType limbs[] = {UIPointType::LeftHand, UIPointType::RightHand, UIPointType::LeftFoot, UIPointType::RightFoot};
+    std::vector<TestMarker*> markers;
+    for (std::size_t i = 0; i < 4; ++i) markers.push_back(&Hold(i, limbs[i]));
+    scene.StepFor(1.1);  // every hold's own fill
+    ASSERT_TRUE(display->AllHeld());
+    EXPECT_EQ(display->numberOfHeldPoints, 4);
+    scene.StepFor(0.9);
+    EXPECT_FALSE(display->complete);
+    // Letting go at 0.9 s starts the second again from zero.
+    markers[2]->MoveTo({900, 900});
+    scene.Step();  // the marker lets go
+    scene.Step();  // the display sees it
+    EXPECT_EQ(display->heldTime, 0.0f);
+    markers[2]->MoveTo(centres[2]);
+    scene.StepFor(1.1);
+    scene.StepFor(1.05);
+    EXPECT_TRUE(display->complete);
+    EXPECT_EQ(ready, std::vector<bool>{true});
+    display->Reset();
+    scene.Step();
+    EXPECT_FALSE(display->complete);
+    EXPECT_EQ(ready, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DisplayFixture, NoProgressWithoutAssignedBandsAndArmsOnlyNeedsOnlyHands) {
+    display->colorBandsAssigned = false;
+    Hold(0, UIPointType::LeftHand);
+    Hold(1, UIPointType::RightHand);
+    scene.StepFor(3);
+    EXPECT_FALSE(display->complete);
+    EXPECT_EQ(display->heldTime, 0.0f);
+    GameManager::SetBodyMode(GameManager::BodyMode::ArmsOnly);
+    display->colorBandsAssigned = true;
+    scene.StepFor(2.5);
+    EXPECT_TRUE(display->complete);
+    EXPECT_FALSE(display->FeetHeld());
+    GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+}
+
+TEST(HeightBuckets, PercentagesFallIntoTheirBuckets) {
+    struct Row {
+        const char* name;
+        float percentage;
+        HeightBucket bucket;
+    };
+    for (const Row& row : {Row{"well below", 0.5f, HeightBucket::Short}, Row{"just below medium", 0.849f, HeightBucket::Short},
+                           Row{"medium starts", 0.85f, HeightBucket::Medium}, Row{"just below tall", 0.949f, HeightBucket::Medium},
+                           Row{"tall starts", 0.95f, HeightBucket::Tall}, Row{"the tallest", 1.0f, HeightBucket::Tall}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GetHeightBucketForPercentage(row.percentage), row.bucket);
+    }
+    EXPECT_FLOAT_EQ(GetHeightForBucket(HeightBucket::Medium), 0.9f);
+}
+
+}  // namespace
+}  // namespace Kinetra::Core::Calibration

@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Writes the calibration screen: assets/scenes/Calibration.json and the per-player outline
+assets/templates/CalibrationDisplay.json, drawn with engine shapes.
+
+The outline follows the simulated figure's proportions (src/testing/simulation/body_proportions.h):
+arms raised out at 45 degrees, feet apart, so a figure posed that way puts both wrists and both
+ankles on the four targets. Run from the repository root; the output is the same every run."""
+import copy
+import json
+import math
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Figure proportions (units of stature S, y up from the floor, x towards the person's left).
+NOSE = 0.912
+SHOULDER_X, SHOULDER_Y = 0.105, 0.815
+HIP_X, HIP_Y = 0.062, 0.52
+ARM = 0.172 + 0.150
+LEG = 0.245 + 0.245
+ARM_ANGLE = 135.0   # from straight down, outwards
+LEG_ANGLE = 15.0
+
+# The outline's box in S units, and the box of the upper-body outline.
+FULL_BOX = (-0.4, -0.02, 0.4, 1.10)
+UPPER_BOX = (-0.4, 0.45, 0.4, 1.12)
+# The size the layout gives a display (reference pixels) for each outline: h = 720 - 100.
+NOMINAL_HEIGHT = 620.0
+
+WHITE = [1, 1, 1, 1]
+INK = [0.06, 0.07, 0.1, 1]
+ACCENT = [0.27, 0.78, 1.0, 1]
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, size=(0, 0), pos=(0, 0), pivot=None):
+    fields = {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min),
+              "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        fields["pivot"] = list(pivot)
+    return {"type": "RectTransform", "fields": fields}
+
+
+def image(color, shape=None, **extra):
+    fields = {"color": list(color), "raycastTarget": False}
+    if shape:
+        fields["shape"] = shape
+    fields.update(extra)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, color=WHITE, bold=True, alignment="MiddleCenter"):
+    return {"type": "Text", "fields": {"text": value, "fontSize": size, "fontStyle": "Bold" if bold else "Normal",
+                                       "color": list(color), "alignment": alignment, "raycastTarget": False}}
+
+
+def node(name, components, children=None, **extra):
+    result = {"name": name}
+    result.update(extra)
+    result["components"] = components
+    if children:
+        result["children"] = children
+    return result
+
+
+def joints():
+    """Wrists, ankles and the segments of the posed figure, in S units."""
+    def along(start, angle, length, side):
+        a = math.radians(angle)
+        return (start[0] + side * math.sin(a) * length, start[1] - math.cos(a) * length)
+    out = {}
+    for side, name in ((1, "Left"), (-1, "Right")):
+        shoulder = (side * SHOULDER_X, SHOULDER_Y)
+        hip = (side * HIP_X, HIP_Y)
+        out[name + "Shoulder"] = shoulder
+        out[name + "Wrist"] = along(shoulder, ARM_ANGLE, ARM, side)
+        out[name + "Hip"] = hip
+        out[name + "Ankle"] = along(hip, LEG_ANGLE, LEG, side)
+    return out
+
+
+def outline_group(name, box, image_id, parts):
+    """One outline: soft bars over the segments; anchors are fractions of the box, so it scales."""
+    x0, y0, x1, y1 = box
+    width_s, height_s = x1 - x0, y1 - y0
+    pixels_per_s = NOMINAL_HEIGHT / height_s
+    j = joints()
+
+    def frac(p):
+        # The display is drawn mirrored: the person's left is on the screen's left.
+        return ((-p[0] - x0) / width_s, (p[1] - y0) / height_s)
+
+    children = []
+
+    def bar(bar_name, a, b, thickness):
+        fa, fb = frac(a), frac(b)
+        mid = ((fa[0] + fb[0]) / 2, (fa[1] + fb[1]) / 2)
+        dx = (fb[0] - fa[0]) * width_s * pixels_per_s
+        dy = (fb[1] - fa[1]) * height_s * pixels_per_s
+        length = math.hypot(dx, dy) + thickness * pixels_per_s
+        angle = math.degrees(math.atan2(dx, dy))
+        t = thickness * pixels_per_s
+        # A see-through silhouette: the player stays visible under it.
+        children.append(node(f"{bar_name}Edge", [rect(mid, size=(t, length)), image([1, 1, 1, 0.3], "RoundedRectangle", cornerRadius=t / 2)],
+                             rotation=[0, 0, -angle]))
+
+    for side in ("Left", "Right"):
+        bar(side + "Arm", j[side + "Shoulder"], j[side + "Wrist"], 0.06)
+        if "legs" in parts:
+            bar(side + "Leg", j[side + "Hip"], j[side + "Ankle"], 0.08)
+    torso_bottom = HIP_Y if "legs" in parts else max(y0 + 0.02, HIP_Y)
+    bar("Torso", (0, torso_bottom + 0.05), (0, SHOULDER_Y - 0.02), 0.2)
+    bar("Neck", (0, SHOULDER_Y), (0, NOSE - 0.04), 0.055)
+    head = frac((0, 0.932))
+    head_size = (0.13 * pixels_per_s, 0.16 * pixels_per_s)
+    children.append(node("HeadEdge", [rect(head, size=head_size), image([1, 1, 1, 0.3], "Circle")]))
+    # The outline's own image stays clear; its tint (white, green once complete) goes to the edges.
+    return node(name, [rect((0, 0), (1, 1)), image([1, 1, 1, 0])], children, id=image_id), frac, pixels_per_s
+
+
+def target(name, anchor, target_id):
+    """A hold target: the lit ring (outline, band colour of the limb on it) around a dot (expected band)."""
+    size = 104
+    return node(name, [rect(anchor, size=(size, size)),
+                       {"type": "CalibrationTouchPoint", "fields": {
+                           "activationTime": 1.0, "stayMargin": 14,
+                           "dot": {"ref": target_id + "Dot", "component": "Image"},
+                           "outline": {"ref": target_id + "Ring", "component": "Image"},
+                           "canvasGroup": {"ref": target_id + "Lit", "component": "CanvasGroup"}}}],
+                [node("Halo", [rect((0.5, 0.5), size=(size, size)), image([0.06, 0.07, 0.1, 0.55], "Circle")]),
+                 node("Track", [rect((0.5, 0.5), size=(size, size)), image([1, 1, 1, 0.85], "Ring", ringThickness=0.08)]),
+                 node("Lit", [rect((0, 0), (1, 1)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+                      [node("Ring", [rect((0.5, 0.5), size=(size + 14, size + 14)), image(WHITE, "Ring", ringThickness=0.2)],
+                            id=target_id + "Ring")], id=target_id + "Lit"),
+                 node("Dot", [rect((0.5, 0.5), size=(40, 40)), image(WHITE, "Circle")], id=target_id + "Dot")],
+                id=target_id)
+
+
+def display_template():
+    j = joints()
+    full, full_frac, _ = outline_group("FullBodyOutline", FULL_BOX, "fullOutline", {"legs"})
+    upper, upper_frac, _ = outline_group("UpperBodyOutline", UPPER_BOX, "upperOutline", set())
+    # Targets in limb order as the camera captures: the person's own left hand first.
+    full_targets = node("FullBodyTargets", [rect((0, 0), (1, 1))], [
+        target("LeftHand", full_frac(j["LeftWrist"]), "fbLH"), target("RightHand", full_frac(j["RightWrist"]), "fbRH"),
+        target("LeftFoot", full_frac(j["LeftAnkle"]), "fbLF"), target("RightFoot", full_frac(j["RightAnkle"]), "fbRF")],
+        id="fullTargets")
+    upper_targets = node("UpperBodyTargets", [rect((0, 0), (1, 1))], [
+        target("LeftHand", upper_frac(j["LeftWrist"]), "ubLH"), target("RightHand", upper_frac(j["RightWrist"]), "ubRH")],
+        id="upperTargets")
+    progress = node("Progress", [rect((0.5, 1.0), size=(220, 22), pos=(0, -16)), image([0.06, 0.07, 0.1, 0.8], "RoundedRectangle", cornerRadius=11)], [
+        node("Fill", [rect((0, 0), (1, 1), size=(-6, -6)),
+                      image([0.3, 0.95, 0.45, 1], None, type="Filled", fillMethod="Horizontal", fillOrigin="Left", fillAmount=0)],
+             id="progressFill")], id="progress")
+    full_w = (FULL_BOX[2] - FULL_BOX[0]) / (FULL_BOX[3] - FULL_BOX[1])
+    upper_w = (UPPER_BOX[2] - UPPER_BOX[0]) / (UPPER_BOX[3] - UPPER_BOX[1])
+    root = node("CalibrationDisplay", [
+        rect((0.5, 0.5), size=(NOMINAL_HEIGHT * full_w, NOMINAL_HEIGHT)),
+        {"type": "PlayerCalibrationDisplay", "fields": {
+            "fullBodyTargets": {"ref": "fullTargets"}, "upperBodyTargets": {"ref": "upperTargets"},
+            "outlineImage": {"ref": "fullOutline", "component": "Image"},
+            "upperBodyOutlineImage": {"ref": "upperOutline", "component": "Image"},
+            "progressFill": {"ref": "progressFill", "component": "Image"}, "progressVisual": {"ref": "progress"},
+            "fullBodyAspectRatio": round(full_w, 4), "upperBodyAspectRatio": round(upper_w, 4),
+            "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5}}],
+        [full, upper, full_targets, upper_targets, progress])
+    return {"objects": [root]}
+
+
+def renamed(tree, suffix):
+    """A copy of a template tree whose ids (and references to them) carry `suffix`."""
+    tree = copy.deepcopy(tree)
+
+    def walk(value):
+        if isinstance(value, dict):
+            for key, item in list(value.items()):
+                if key in ("id", "ref") and isinstance(item, str):
+                    value[key] = item + suffix
+                else:
+                    walk(item)
+        elif isinstance(value, list):
+            for item in value:
+                walk(item)
+    walk(tree)
+    return tree
+
+
+def hold_button(name, label, suffix, anchor, pos, size, method, font=38):
+    with open(os.path.join(ROOT, "assets/templates/HoldButton.json")) as f:
+        button = renamed(json.load(f)["objects"][0], suffix)
+    button["name"] = name
+    for component in button["components"]:
+        if component["type"] == "RectTransform":
+            component["fields"].update({"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                        "anchoredPosition": list(pos), "sizeDelta": list(size)})
+        if component["type"] == "Button":
+            component["fields"]["onClick"] = [{"target": {"ref": "controller", "component": "CalibrationUIController"},
+                                               "method": method}]
+
+    def set_label(o):
+        if o["name"] == "Label":
+            for component in o["components"]:
+                if component["type"] == "Text":
+                    component["fields"]["text"] = label
+                    component["fields"]["fontSize"] = font
+        for child in o.get("children", []):
+            set_label(child)
+    set_label(button)
+    return button
+
+
+def panel(name, title, body, node_id, children=None, size=(760, 230), anchor=(0.5, 0.5), pos=(0, 0)):
+    return node(name, [rect(anchor, size=size, pos=pos), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=28)], [
+        node("Accent", [rect((0.5, 1), size=(size[0] - 56, 6), pos=(0, -3)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
+        node("Title", [rect((0, 1), (1, 1), size=(-60, 60), pos=(0, -52)), text(title, 40)]),
+        node("Body", [rect((0, 0), (1, 1), size=(-70, -110), pos=(0, -30)), text(body, 26, [0.82, 0.86, 0.92, 1], bold=False)]),
+    ] + (children or []), id=node_id)
+
+
+def scene():
+    camera = node("CameraView", [
+        rect((0, 0), (1, 1)),
+        {"type": "RawImage", "fields": {"raycastTarget": False, "color": [0.86, 0.88, 0.92, 1]}},
+        {"type": "RawImageTextureBinder", "fields": {"targetImage": {"ref": "cameraView"},
+                                                     "sources": {"entries": [{"key": "camera", "source": {"provider": "WebcamTexture"}}]}}},
+        {"type": "WebcamView", "fields": {"rawImage": {"ref": "cameraView"}}}], [
+        node("Displays", [rect((0, 0), (1, 1))], id="displays"),
+        node("Players", [rect((0, 0), (1, 1)),
+                         {"type": "RenderTrackedPlayers", "fields": {"rectProvider": {"ref": "cameraView", "component": "WebcamView"},
+                                                                     "renderingModeOnStart": "None"}}]),
+    ], id="cameraView")
+    frame = node("FrameElements", [rect((0, 0), (1, 1)), image([0.02, 0.03, 0.06, 0.45])], id="frame")
+    prompt = panel("PutABand", "Bands on, then step into the outline",
+                   "Wear your bands on both wrists and both ankles. Stand back until your whole body fits the outline.",
+                   "promptSolo", size=(820, 240))
+    pass_bands = panel("PassTheBands", "Pass the bands on", "The first player of each team puts on the bands.",
+                       "promptPass", size=(820, 240))
+    team_prompt = panel("PutABandTeam", "Next player: bands on",
+                        "Put on the bands and stand in the outline with your arms raised.", "promptTeam", size=(820, 240))
+    # The side strips beside the camera image hold the hint and the back button, clear of raised hands.
+    header = node("Hint", [rect((1, 0.5), size=(150, 360), pos=(-80, 0)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", cornerRadius=24)], [
+        node("Accent", [rect((0.5, 1), size=(90, 6), pos=(0, -18)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
+        node("Label", [rect((0, 0), (1, 1), size=(-24, -60), pos=(0, -10)), text("Stand in the outline and hold every circle", 26)])])
+    back = hold_button("BackButton", "Back", "Back", (0, 1), (80, -60), (150, 84), "HandleBackButtonPressed", font=28)
+    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back], id="buttons")
+    done = node("Calibrated", [rect((0.5, 0.5), size=(560, 150)), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=75)], [
+        node("Check", [rect((0, 0.5), size=(96, 96), pos=(80, 0)), image([0.3, 0.95, 0.45, 1], "Circle")], [
+            node("Short", [rect((0.5, 0.5), size=(14, 30), pos=(-12, -4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, 45]),
+            node("Long", [rect((0.5, 0.5), size=(14, 52), pos=(8, 4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, -40])]),
+        node("Label", [rect((0, 0), (1, 1), size=(-140, 0), pos=(60, 0)), text("You're all set!", 46)])], id="calibrated")
+    missing = panel("MissingBands", "We can't see your bands",
+                    "Check that each band sits on its own wrist or ankle, in good light.", "missingBands", [
+                        hold_button("CheckBands", "Check bands", "Check", (0.5, 0), (-170, 70), (300, 90), "OnMissingBandsConfirmed"),
+                        hold_button("TryAgain", "Try again", "Again", (0.5, 0), (170, 70), (300, 90), "OnMissingBandsCancelled")],
+                    size=(820, 330))
+    canvas = node("Canvas", [{"type": "Canvas"},
+                             {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+                                                                 "matchWidthOrHeight": 0.5}}], [
+        node("Background", [rect((0, 0), (1, 1)), image([0.03, 0.04, 0.07, 1])]),
+        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing])
+    systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"},
+                               {"type": "CalibrationUIController", "fields": {
+                                   "promptShowTime": 2.5,
+                                   "calibDisplayRootTransform": {"ref": "displays", "component": "RectTransform"},
+                                   "calibDisplayTemplate": "CalibrationDisplay",
+                                   "buttonsGroup": {"ref": "buttons"}, "confirmationPopup": {"ref": "calibrated"},
+                                   "frameElements": {"ref": "frame"}, "putABandNonTeamVersion": {"ref": "promptSolo"},
+                                   "passTheBands": {"ref": "promptPass"}, "putABandTeamVersion": {"ref": "promptTeam"},
+                                   "missingBands": {"ref": "missingBands"}, "fullBodyGap": 24, "armsOnlyGap": 25}}],
+                   id="controller")
+    for prompt_node in (prompt, pass_bands, team_prompt, done, missing):
+        prompt_node["active"] = False
+    return {"objects": [systems, canvas]}
+
+
+def write(path, document):
+    with open(os.path.join(ROOT, path), "w") as f:
+        json.dump(document, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("assets/templates/CalibrationDisplay.json", display_template())
+    write("assets/scenes/Calibration.json", scene())
