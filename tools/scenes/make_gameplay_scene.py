@@ -198,9 +198,9 @@ def main():
     overlay = [
         node("Frames", [rect(stretch=True), {"type": "PlayerFrameController", "fields": {
             "p1Frame": ref("p1frame", "RectTransform"), "p2Frame": ref("p2frame", "RectTransform")}}],
-             [node("P1Frame", [rect((-175, 300), (220, 44)), image((0.2, 0.55, 1, 0.85), "RoundedRectangle", cornerRadius=22)],
+             [node("P1Frame", [rect((-175, -330), (220, 44)), image((0.2, 0.55, 1, 0.85), "RoundedRectangle", cornerRadius=22)],
                    [node("Label", [rect(stretch=True), text("PLAYER 1", 24)])], node_id="p1frame"),
-              node("P2Frame", [rect((175, 300), (220, 44)), image((1, 0.35, 0.45, 0.85), "RoundedRectangle", cornerRadius=22)],
+              node("P2Frame", [rect((175, -330), (220, 44)), image((1, 0.35, 0.45, 0.85), "RoundedRectangle", cornerRadius=22)],
                    [node("Label", [rect(stretch=True), text("PLAYER 2", 24)])], node_id="p2frame")],
              node_id="frames"),
         node("Countdown", [rect(size=(240, 240)), image((0.05, 0.05, 0.12, 0.75), "Circle"),
