@@ -151,7 +151,17 @@ TEST_F(PoseProviderTest, PublishesOnTheMainThreadProviderEventFirstThenPixelsThe
         });
     script->Push({PoseAt(0.3f)});
     textures.Show(48, 48);
-    PredictOnce();
+    // The prediction is held until its frame has ended: one finishing within the frame would be
+    // published by the late pick-up, which is not what this case is about.
+    HoldBack();
+    Step();
+    ASSERT_TRUE(WaitFor([this] { return script->Calls() == 1; }));
+    {
+        const std::lock_guard lock(script->mutex);
+        script->holdBack = false;
+    }
+    script->changed.notify_all();
+    ASSERT_TRUE(WaitFor([this] { return script->Finished() == 1 && !provider->IsPredicting(); }));
     EXPECT_TRUE(order.empty());  // nothing is raised from the worker
 
     // The read-back completes: the finished prediction goes out first, so the players are assigned
