@@ -1,10 +1,7 @@
 // Moves in play: one frame with 8 limb markers and 40 live touch spots on the two grids (budget 0.1 ms
 // on one core, no allocation once warm), and making a 4-move collection from the cached template,
 // parsing included (budget 0.5 ms). Headless: no drawing is timed.
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -24,20 +21,7 @@
 #include "players/player.h"
 #include "players/player_manager.h"
 #include "support/hands_free_fixture.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions; malloc and free pair up here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "bench_support/allocation_counter.h"
 
 namespace {
 
@@ -125,10 +109,10 @@ void BM_Frame_8Markers40LiveTouchSpots(benchmark::State& state) {
         state.ResumeTiming();
         screen.scene.world->Step(1.0 / 60.0);
         ++frames;
-        if (frames == 10) warmAllocations = allocations.load();
+        if (frames == 10) warmAllocations = Kinetra::Bench::AllocationCount();
     }
     state.counters["allocations_per_frame_warm"] =
-        frames > 10 ? static_cast<double>(allocations.load() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
+        frames > 10 ? static_cast<double>(Kinetra::Bench::AllocationCount() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
     state.counters["live_spots"] = static_cast<double>(std::count_if(spots.begin(), spots.end(), [](auto* spot) {
         return spot->GetMoveState() == Kinetra::Gameplay::MoveState::ALIVE;
     }));

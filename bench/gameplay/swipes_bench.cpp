@@ -3,10 +3,7 @@
 // marker that wobbles across the arc without moving along it, so every frame projects, follows and
 // never completes. The poses are not held: each frame judges them and finds them incomplete.
 // Headless: no drawing is timed.
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,19 +20,7 @@
 #include "players/player.h"
 #include "players/player_manager.h"
 #include "support/hands_free_fixture.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "bench_support/allocation_counter.h"
 
 namespace {
 
@@ -162,10 +147,10 @@ void BM_Frame_16HeldCurvedSwipes4Poses(benchmark::State& state) {
         state.ResumeTiming();
         screen.scene.world->Step(1.0 / 60.0);
         ++frames;
-        if (frames == 10) warmAllocations = allocations.load();
+        if (frames == 10) warmAllocations = Kinetra::Bench::AllocationCount();
     }
     state.counters["allocations_per_frame_warm"] =
-        frames > 10 ? static_cast<double>(allocations.load() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
+        frames > 10 ? static_cast<double>(Kinetra::Bench::AllocationCount() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
     state.counters["held_swipes"] = static_cast<double>(std::count_if(swipes.begin(), swipes.end(), [](Swipe* swipe) {
         return swipe->GetMoveState() == MoveState::ALIVE && static_cast<bool>(swipe->currentTrackedPoint);
     }));

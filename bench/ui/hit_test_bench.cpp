@@ -1,9 +1,6 @@
 // The hands-free hit test of one busy frame: 8 markers against 40 moves and 20 buttons (the budget is
 // 0.05 ms per frame on one core), and the allocations per frame once warm, which should be zero. The
 // world steps between frames (not timed), so every frame works the elements' places out afresh.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -11,20 +8,7 @@
 #include "support/hands_free_fixture.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions; malloc and free pair up here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "bench_support/allocation_counter.h"
 
 namespace {
 
@@ -68,10 +52,10 @@ void BM_CheckForCollisions_8Markers40Moves20Buttons(benchmark::State& state) {
         scene.world->Step(1.0 / 60.0);
         state.ResumeTiming();
         ++frames;
-        if (frames == 10) warmAllocations = allocations.load();
+        if (frames == 10) warmAllocations = Kinetra::Bench::AllocationCount();
     }
     state.counters["allocations_per_frame_warm"] =
-        frames > 10 ? static_cast<double>(allocations.load() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
+        frames > 10 ? static_cast<double>(Kinetra::Bench::AllocationCount() - warmAllocations) / static_cast<double>(frames - 10) : 0.0;
     state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_CheckForCollisions_8Markers40Moves20Buttons)->Unit(benchmark::kMicrosecond);
