@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -42,6 +44,14 @@ public:
     // Wheel notches of this frame: positive away from the user (up), negative towards.
     static void InjectMouseWheel(float notches) { mouseWheel_ += notches; }
     static void RequestQuit() { quitRequested_ = true; }
+    // Typed text of this frame (UTF-8), from SDL's text input or injected.
+    static void InjectText(std::string_view utf8) { text_.append(utf8); }
+    static const std::string& TextInput() { return text_; }
+
+    // An overlay that took this frame's input (the debug panel) hides it from the game: no pointer
+    // events, wheel or held mouse; no keys held, pressed or released, no text.
+    static void SwallowPointers();
+    static void SwallowKeys();
 
     // Pointer events of this frame in arrival order.
     static const std::vector<PointerInput>& PointerEvents() { return pointerEvents_; }
@@ -73,6 +83,7 @@ private:
     static inline bool mouseHeld_ = false;
     static inline float mouseWheel_ = 0.0f;
     static inline bool quitRequested_ = false;
+    static inline std::string text_;
 };
 
 }  // namespace Engine
