@@ -1,0 +1,151 @@
+// The game's debug options: where each one leads, by name through the panel's registry.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bands/calibration/color_band_detection_manager.h"
+#include "bands/colors/color_band_finder.h"
+#include "core/game_manager.h"
+#include "engine/paths.h"
+#include "engine/preferences.h"
+#include "engine/render/debug_option_registry.h"
+#include "gameplay/grid/grid_manager.h"
+#include "gameplay/moves/move_manager.h"
+#include "support/temporary_folder.h"
+#include "testing/debug/debug_options.h"
+
+namespace Kinetra::Testing::Debug {
+namespace {
+
+using Core::GameManager;
+using Engine::DebugOptionRegistry;
+
+class DebugOptionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DebugOptions::links = {};
+        DebugOptions::CreateAtAppLoad();
+    }
+    void TearDown() override {
+        DebugOptions::links = {};
+        Core::Calibration::ColorBandFinder::ColorAdjustments.Reset();
+        Core::Calibration::ColorBandFinder::AdjustmentFactorFeet = Core::Calibration::ColorBandFinder::DefaultAdjustmentFactorFeet;
+        GameManager::SetGameState(GameManager::GameState::Idle);
+    }
+};
+
+TEST_F(DebugOptionsTest, ListsTheFiveCategoriesInOrder) {
+    EXPECT_EQ(DebugOptionRegistry::Categories(),
+              (std::vector<std::string>{"App Updates", "Calibration", "Debug", "Moves", "Color Adjustments"}));
+    ASSERT_NE(DebugOptions::Current(), nullptr);
+    EXPECT_FALSE(DebugOptions::Current()->showCalibrationDiagostic);
+}
+
+TEST_F(DebugOptionsTest, CompletingMovesGoesToTheTutorialOrTheMoveManagerByState) {
+    std::vector<std::string> calls;
+    DebugOptions::links.tutorialCompleteActiveMoves = [&](int player) { calls.push_back("tutorial " + std::to_string(player)); };
+    DebugOptions::links.moveManagerCompleteActiveMoves = [&](int player) { calls.push_back("moves " + std::to_string(player)); };
+    struct Case {
+        const char* name;
+        GameManager::GameState state;
+        const char* target;  // empty: nothing happens
+    };
+    const std::vector<Case> cases{{"Tutorial", GameManager::GameState::Tutorial, "tutorial"},
+                                  {"Play", GameManager::GameState::Play, "moves"},
+                                  {"SongSelection", GameManager::GameState::SongSelection, ""},
+                                  {"Idle", GameManager::GameState::Idle, ""}};
+    const std::vector<std::pair<const char*, int>> buttons{{"CompleteActiveMoves_Both", -1}, {"CompleteActiveMoves_P1", 0}, {"CompleteActiveMoves_P2", 1}};
+    for (const Case& row : cases) {
+        for (const auto& [button, player] : buttons) {
+            SCOPED_TRACE(std::string(row.name) + " " + button);
+            GameManager::SetGameState(row.state);
+            calls.clear();
+            ASSERT_TRUE(DebugOptionRegistry::Press(button));
+            if (std::string(row.target).empty()) EXPECT_TRUE(calls.empty());
+            else EXPECT_EQ(calls, (std::vector<std::string>{std::string(row.target) + " " + std::to_string(player)}));
+        }
+    }
+}
+
+TEST_F(DebugOptionsTest, SkippingCalibrationOutsideItAssignsTheDebugColoursAndLoadsNothing) {
+    Core::Calibration::ColorBandDetectionManager::PlayerCountChanged(2);
+    ASSERT_TRUE(DebugOptionRegistry::Press("SkipCalibration"));
+    const auto& calibrations = Core::Calibration::ColorBandDetectionManager::calibrations;
+    ASSERT_EQ(calibrations.size(), 2u);
+    for (int player = 0; player < 2; ++player) {
+        SCOPED_TRACE(player);
+        const int base = 2 * player;
+        const auto& colors = calibrations[static_cast<std::size_t>(player)].calibratedColorIndexes;
+        EXPECT_EQ(std::vector<int>(colors.begin(), colors.end()), (std::vector<int>{base, base + 1, base + 4, base + 5}));
+    }
+}
+
+TEST_F(DebugOptionsTest, ForcingTheUpdateNoticeForgetsWhenItWasLastShown) {
+    KinetraTesting::TemporaryFolder data("debug-options");
+    Engine::Paths::SetPersistentDataPath(data.Path());
+    Engine::Preferences::Reload();
+    Engine::Preferences::SetString(DebugOptions::UpdateSeenKey, "638000000000000000");
+    Engine::Preferences::Save();
+    bool forced = false;
+    DebugOptions::links.forceModal = [&] { return forced; };
+    DebugOptions::links.setForceModal = [&](bool value) { forced = value; };
+    ASSERT_TRUE(DebugOptionRegistry::SetToggle("ForceUpdateModal", true));
+    EXPECT_TRUE(forced);
+    EXPECT_FALSE(Engine::Preferences::HasKey(DebugOptions::UpdateSeenKey));
+    // Saved: the file no longer holds it either.
+    std::ifstream file(Engine::Preferences::FilePath());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(DebugOptions::UpdateSeenKey), std::string::npos) << text;
+}
+
+TEST_F(DebugOptionsTest, SwitchingUpdatesOffClosesOnlyTheUpdateNotice) {
+    struct Case {
+        const char* name;
+        bool updateNoticeShown;
+        int expectedHides;
+    };
+    for (const Case& row : {Case{"the update notice shows", true, 1}, Case{"another overlay shows", false, 0}}) {
+        SCOPED_TRACE(row.name);
+        int hides = 0;
+        bool enabled = true;
+        DebugOptions::links.appUpdateEnabled = [&] { return enabled; };
+        DebugOptions::links.setAppUpdateEnabled = [&](bool value) { enabled = value; };
+        DebugOptions::links.showsAppUpdateOverlay = [&] { return row.updateNoticeShown; };
+        DebugOptions::links.showNoOverlay = [&] { ++hides; };
+        ASSERT_TRUE(DebugOptionRegistry::SetToggle("AppUpdatesEnabled", false));
+        EXPECT_FALSE(enabled);
+        EXPECT_EQ(hides, row.expectedHides);
+        ASSERT_TRUE(DebugOptionRegistry::Press("DismissAppUpdate"));
+        EXPECT_EQ(hides, 2 * row.expectedHides);
+    }
+}
+
+TEST_F(DebugOptionsTest, TogglesReachTheGridAndTheMoveManager) {
+    ASSERT_TRUE(DebugOptionRegistry::SetToggle("ShowMoveGrid", true));
+    EXPECT_TRUE(Gameplay::GridManager::MoveGridVisible);
+    ASSERT_TRUE(DebugOptionRegistry::SetToggle("ShowMoveGridLabels", true));
+    EXPECT_TRUE(Gameplay::GridManager::DebugLabelsVisible);
+    ASSERT_TRUE(DebugOptionRegistry::SetToggle("AutoCompleteMoves_P2", true));
+    EXPECT_TRUE(Gameplay::MoveManager::AutoCompleteMoves(1));
+    EXPECT_FALSE(Gameplay::MoveManager::AutoCompleteMoves(0));
+    EXPECT_TRUE(DebugOptions::Current()->autoCompleteMoves_P2);
+    DebugOptionRegistry::SetToggle("ShowMoveGrid", false);
+    DebugOptionRegistry::SetToggle("ShowMoveGridLabels", false);
+    DebugOptionRegistry::SetToggle("AutoCompleteMoves_P2", false);
+}
+
+TEST_F(DebugOptionsTest, ColourTolerancesTakeOnlyFiniteValuesUpToTen) {
+    using Core::Colors::ColorName;
+    EXPECT_TRUE(DebugOptionRegistry::SetNumber("Red", 3.0f));
+    EXPECT_EQ(Core::Calibration::ColorBandFinder::ColorAdjustments[ColorName::Red], 3.0f);
+    EXPECT_FALSE(DebugOptionRegistry::SetNumber("LightBlue", -1.0f));
+    EXPECT_EQ(Core::Calibration::ColorBandFinder::ColorAdjustments[ColorName::LightBlue], 1.75f);
+    EXPECT_TRUE(DebugOptionRegistry::SetNumber("AdjustmentFactorFeet", 1.5f));
+    EXPECT_EQ(Core::Calibration::ColorBandFinder::AdjustmentFactorFeet, 1.5f);
+}
+
+}  // namespace
+}  // namespace Kinetra::Testing::Debug
