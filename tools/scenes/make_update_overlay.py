@@ -13,8 +13,10 @@ ACCENT = (0.35, 0.85, 1, 1)
 PANEL = (0.08, 0.09, 0.16, 0.97)
 
 
-def button(template, prefix, label, pos, method, primary=False):
+def button(template, prefix, label, pos, method, primary=False, opener=False):
     made = hold_button(template, prefix, label, pos, ref("updatemodal", "AppUpdateModalController"), method)
+    if opener:
+        made["components"].append({"type": "OpenURL", "fields": {"url": ""}})
     if primary:
         base = find(made, prefix + "Base")
         for component in base["components"]:
@@ -41,13 +43,14 @@ def main():
         node("Panel", [rect((0, 0), (640, 300)), image(PANEL, "RoundedRectangle", cornerRadius=28)], [
             node("Question", [rect((0, 70), (580, 110)), text("Open the store page in your browser?", 34)],
                  node_id="updateconfirmtext"),
-            button(template, "updateopen", "OPEN", (-160, -70), "ConfirmOpen", primary=True),
+            button(template, "updateopen", "OPEN", (-160, -70), "ConfirmOpen", primary=True, opener=True),
             button(template, "updatecancel", "CANCEL", (160, -70), "CancelOpen"),
         ]),
     ], node_id="updateconfirm", active=False)
 
     notice = node("Notice", [rect(stretch=True), image((0.01, 0.02, 0.06, 0.88), raycastTarget=True),
                              {"type": "AppUpdateModalController", "fields": {
+                                 "openUrl": ref("updateopen", "OpenURL"),
                                  "closeButton": ref("updateclose"),
                                  "versionText": ref("updateversion", "Text"),
                                  "messageText": ref("updatemessage", "Text"),

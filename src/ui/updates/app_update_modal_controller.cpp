@@ -47,11 +47,14 @@ void AppUpdateModalController::ConfirmOpen() {
     if (confirmPanel) confirmPanel->SetActive(false);
     const auto check = Engine::Net::CheckHttpsAddress(url);
     if (!check.address) return;
-    if (!openConfirmedLink) {
-        Engine::Log::Error("No link opener: cannot open ", check.address->url);
+    if (!openUrl) {
+        Engine::Log::Error("The update notice has no link opener; ", check.address->url, " is not opened");
         return;
     }
-    openConfirmedLink(check.address->url);
+    openUrl->url = check.address->url;
+    openUrl->GoToURL();
+    const auto& result = openUrl->LastResult();
+    if (!result.error.empty() && messageText) messageText->text = "Could not open " + result.url + ": " + result.error + ".";
 }
 
 void AppUpdateModalController::CancelOpen() {

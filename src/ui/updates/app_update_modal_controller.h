@@ -1,19 +1,19 @@
 // The update notice: the newest version, an Update button and, for an optional update only, a Close
 // button. Update first asks "Open <host> in your browser?"; only a confirmed https address with a host
-// and no user name is handed to the link opener, as one argument, never through a shell. An address
-// that fails the check is not offered: the notice says why.
+// and no user name is handed, unchanged, to the link opener (`OpenURL`: one argument, never a shell).
+// An address that fails the check is not offered: the notice says why.
 //
 // `AppUpdateOverlay` shows and hides the notice when the update check asks (it sits on the persistent
 // objects, above every scene).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/text.h"
+#include "ui/widgets/open_url.h"
 
 namespace Engine {
 class Node;
@@ -23,6 +23,8 @@ namespace Kinetra::Core::Updates {
 
 class AppUpdateModalController : public Engine::Component {
 public:
+    // On the question's Open button: the game's one link opener.
+    Engine::Live<Utility::OpenURL> openUrl;
     Engine::Live<Engine::Node> closeButton;
     Engine::Live<Engine::Text> versionText;
     Engine::Live<Engine::Text> messageText;
@@ -44,12 +46,10 @@ public:
     void ConfirmOpen();
     void CancelOpen();
 
-    // Opens a checked, confirmed address (the link opener of the interface; tests replace it).
-    static inline std::function<void(const std::string& url)> openConfirmedLink;
-
     template <typename Builder>
     static void Reflect(Builder& type) {
-        type.Field("closeButton", &AppUpdateModalController::closeButton)
+        type.Field("openUrl", &AppUpdateModalController::openUrl)
+            .Field("closeButton", &AppUpdateModalController::closeButton)
             .Field("versionText", &AppUpdateModalController::versionText)
             .Field("messageText", &AppUpdateModalController::messageText)
             .Field("confirmPanel", &AppUpdateModalController::confirmPanel)

@@ -55,7 +55,6 @@ protected:
         AppUpdate::SetEnabled(true);
         AppUpdate::SetForceModal(false);
         AppUpdate::clock = [this] { return now; };
-        AppUpdateModalController::openConfirmedLink = [this](const std::string& url) { opened.push_back(url); };
         CheckForAppUpdate::ResetForTesting();
 
         const Engine::Node* overlayTemplate = world.Template("AppUpdateOverlay");
@@ -74,7 +73,6 @@ protected:
     }
     void TearDown() override {
         AppUpdate::clock = [] { return DateTime::Now(); };
-        AppUpdateModalController::openConfirmedLink = nullptr;
         AppUpdate::latestVersion.reset();
         Engine::Preferences::Reload();
     }
@@ -103,7 +101,6 @@ protected:
     Engine::World world;
     Engine::LogCapture log;
     DateTime now{2026, 12, 25, 8, 0, 0, 0, Orvo::CommonToolkit::Sequencing::DateTimeKind::Local};
-    std::vector<std::string> opened;
     AppUpdateOverlay* overlay = nullptr;
     AppUpdateModalController* modal = nullptr;
     Network* network = nullptr;
@@ -234,8 +231,10 @@ struct LinkCase {
     const char* host;  // in the question when offered
 };
 
-// Only a confirmed https address with a host and no user name reaches the link opener, unchanged.
+// Only a confirmed https address with a host and no user name reaches the link opener, unchanged
+// (headless, the opener logs what it would open; its own tests start a stand-in xdg-open).
 TEST_F(UpdateCheck, TheUpdateButtonAsksBeforeOpeningAndRefusesUnsafeAddresses) {
+    ASSERT_TRUE(modal->openUrl);
     AppUpdate::latestVersion = AppVersionCatalogEntry{"", "9.9.9", true};
     const LinkCase cases[] = {
         {"shell characters stay one argument", "https://h/a;b&c$(id)", true, "h"},
@@ -249,7 +248,7 @@ TEST_F(UpdateCheck, TheUpdateButtonAsksBeforeOpeningAndRefusesUnsafeAddresses) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        opened.clear();
+        log.Clear();
         AppUpdate::latestVersion->url = row.url;
         AppUpdate::closeRequested.Raise();
         AppUpdate::overlayRequested.Raise();
@@ -259,16 +258,16 @@ TEST_F(UpdateCheck, TheUpdateButtonAsksBeforeOpeningAndRefusesUnsafeAddresses) {
         if (!row.offered) {
             EXPECT_NE(modal->messageText->text.find("This update link cannot be opened"), std::string::npos);
             modal->ConfirmOpen();
-            EXPECT_TRUE(opened.empty());
+            EXPECT_FALSE(log.Contains("Would open")) << "a refused address never reaches the opener";
             continue;
         }
         EXPECT_EQ(modal->confirmText->text, std::string("Open ") + row.host + " in your browser?");
         modal->CancelOpen();
-        EXPECT_TRUE(opened.empty()) << "Cancel opens nothing";
+        EXPECT_FALSE(log.Contains("Would open")) << "Cancel opens nothing";
         modal->OnUpdatePressed();
         modal->ConfirmOpen();
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0], row.url);
+        EXPECT_EQ(modal->openUrl->LastResult().url, row.url);
+        EXPECT_TRUE(log.Contains(std::string("Would open ") + row.url + " in the browser"));
     }
 }
 
