@@ -24,6 +24,8 @@ struct Options {
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
+    int width = 1280;              // window (or headless frame) size in pixels
+    int height = 720;
     bool help = false;
     bool version = false;
 };

@@ -4,21 +4,21 @@
 
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/render/image.h"
+#include "gameplay/run/ui_progress_animation.h"
 
 namespace Kinetra::Gameplay {
 
-class MinigameScoreDisplayController : public Engine::Component {
+class MinigameScoreDisplayController : public BaseUIProgressAnimation {
 public:
     std::vector<Engine::Live<Engine::Image>> images;
     Engine::Color offColor{1, 1, 1, 0.2f};
     Engine::Color onColor{1.0f, 0.8f, 0.2f, 1.0f};
 
     // Light i of n is on when i / n < progress (a NaN progress lights none).
-    void SetProgress(float progress);
+    void SetProgress(float progress) override;
     static bool IsLightOn(int index, int count, float progress) {
         return count > 0 && static_cast<float>(index) / static_cast<float>(count) < progress;
     }
@@ -29,7 +29,8 @@ public:
     static void Reflect(Builder& type) {
         type.Field("images", &MinigameScoreDisplayController::images)
             .Field("offColor", &MinigameScoreDisplayController::offColor)
-            .Field("onColor", &MinigameScoreDisplayController::onColor);
+            .Field("onColor", &MinigameScoreDisplayController::onColor)
+            .Method("SetProgress", &MinigameScoreDisplayController::SetProgress);
     }
 };
 
