@@ -55,7 +55,7 @@ TEST_F(DisplayTest, ProgressAnimationsMoveAndScaleBetweenTheirEnds) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         // Through the base, as a wired hold-progress event or the results call it.
-        BaseUIProgressAnimation* kinds[] = {&scale, &position};
+        UI::Utilities::BaseUIProgressAnimation* kinds[] = {&scale, &position};
         for (auto* kind : kinds) kind->SetProgress(row.progress);
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_NEAR(label.LocalScale()[axis], row.scale[axis], 1e-5f);
@@ -72,7 +72,7 @@ TEST_F(DisplayTest, MinigameLightsAreAProgressAnimation) {
         images.push_back(&scene.AddRect("Light", {i * 25.0f, 0}, {18, 18}, &row).AddComponent<Engine::Image>());
         lights.images.push_back(images.back());
     }
-    BaseUIProgressAnimation& progress = lights;
+    UI::Utilities::BaseUIProgressAnimation& progress = lights;
     progress.SetProgress(0.35f);
     int on = 0;
     for (int i = 0; i < 10; ++i) on += images[static_cast<std::size_t>(i)]->color == lights.onColor ? 1 : 0;
