@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "engine/net/web_address.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -50,6 +52,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
         else if (argument == "--videos-dir") options.videosDir = value();
+        else if (argument == "--api-base-url") {
+            options.apiBaseUrl = value();
+            if (const auto check = Engine::Net::CheckHttpsAddress(options.apiBaseUrl); !check.address)
+                throw std::invalid_argument("--api-base-url: " + check.reason);
+        }
+        else if (argument == "--api-ca-file") options.apiCaFile = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
@@ -91,6 +99,8 @@ std::string UsageText() {
            "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
+           "  --api-base-url URL the backend server (https) asked for app updates; default: none, no check\n"
+           "  --api-ca-file PEM  trust the certificates in PEM for that server instead of the system's\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
