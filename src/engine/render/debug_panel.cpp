@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/render/debug_option_registry.h"
@@ -198,7 +199,11 @@ void DebugPanel::BuildWindow() {
             }
             if (option->note) {
                 const std::string note = option->note();
-                if (!note.empty()) ImGui::TextDisabled("%s", note.c_str());
+                if (!note.empty()) {
+                    ImGui::PushTextWrapPos(0.0f);
+                    ImGui::TextDisabled("%s", note.c_str());
+                    ImGui::PopTextWrapPos();
+                }
             }
             ImGui::PopID();
         }
@@ -213,9 +218,101 @@ void DebugPanel::OnDraw(Display& display) {
     ImGui::Render();
     const ImDrawData* data = ImGui::GetDrawData();
     if (!data) return;
+    // The software renderer draws ImGui's many small triangles slowly: the panel is drawn once into a
+    // picture of its own whenever its lists change, and that picture is what each frame shows.
+    const std::uint64_t hash = HashDrawData(*data);
+    if (!cache_ || hash != cachedHash_) {
+        if (!RenderCache(display, *data)) {
+            DrawLists(display, *data);
+            cache_.reset();
+            return;
+        }
+        cachedHash_ = hash;
+    }
+    if (cache_) display.DrawRect(cache_.get(), cacheRect_, {0, 0, 1, 1}, Color::White());
+}
+
+std::uint64_t DebugPanel::HashDrawData(const ImDrawData& data) {
+    // FNV-1a, eight bytes at a time, over everything that decides the pixels.
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const void* bytes, std::size_t size) {
+        const auto* byte = static_cast<const unsigned char*>(bytes);
+        std::size_t index = 0;
+        for (; index + 8 <= size; index += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, byte + index, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        for (; index < size; ++index) hash = (hash ^ byte[index]) * 1099511628211ull;
+    };
+    for (int list = 0; list < data.CmdListsCount; ++list) {
+        const ImDrawList& commands = *data.CmdLists[list];
+        mix(commands.VtxBuffer.Data, static_cast<std::size_t>(commands.VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(commands.IdxBuffer.Data, static_cast<std::size_t>(commands.IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& command : commands.CmdBuffer) {
+            mix(&command.ClipRect, sizeof command.ClipRect);
+            mix(&command.TextureId, sizeof command.TextureId);
+            mix(&command.ElemCount, sizeof command.ElemCount);
+        }
+    }
+    return hash;
+}
+
+bool DebugPanel::RenderCache(Display& display, const ImDrawData& data) {
+    const int width = display.Width();
+    const int height = display.Height();
+    // The panel's bounds on screen (ImGui's y down).
+    float left = static_cast<float>(width), top = static_cast<float>(height), right = 0, bottom = 0;
+    for (int list = 0; list < data.CmdListsCount; ++list)
+        for (const ImDrawVert& vertex : data.CmdLists[list]->VtxBuffer) {
+            left = std::min(left, vertex.pos.x);
+            right = std::max(right, vertex.pos.x);
+            top = std::min(top, vertex.pos.y);
+            bottom = std::max(bottom, vertex.pos.y);
+        }
+    const int x0 = std::clamp(static_cast<int>(std::floor(left)), 0, width);
+    const int y0 = std::clamp(static_cast<int>(std::floor(top)), 0, height);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(right)), 0, width);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(bottom)), 0, height);
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (!display.BeginOffscreen(width, height, Color{0, 0, 0, 0})) return false;
+    DrawLists(display, data);
+    readback_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const bool read = display.ReadOffscreen(readback_.data(), width * 4);
+    display.EndOffscreen();
+    if (!read) return false;
+    const int cropWidth = x1 - x0;
+    const int cropHeight = y1 - y0;
+    PixelImage picture(cropWidth, cropHeight);
+    for (int row = 0; row < cropHeight; ++row) {
+        const std::uint8_t* source = readback_.data() + (static_cast<std::size_t>(y0 + row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)) * 4;
+        std::uint8_t* target = picture.Pixel(0, row);
+        for (int column = 0; column < cropWidth; ++column, source += 4, target += 4) {
+            // Drawn over transparent black, the colours came out multiplied by their alpha.
+            const unsigned alpha = source[3];
+            const auto straight = [alpha](std::uint8_t channel) {
+                return alpha == 0 ? std::uint8_t{0} : static_cast<std::uint8_t>(std::min(255u, (channel * 255u + alpha / 2) / alpha));
+            };
+            target[0] = straight(source[2]);
+            target[1] = straight(source[1]);
+            target[2] = straight(source[0]);
+            target[3] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    if (!cache_ || cache_->Width() != cropWidth || cache_->Height() != cropHeight) {
+        cache_ = std::make_shared<Texture>(std::move(picture));
+        cache_->filter = TextureFilter::Point;
+    } else {
+        cache_->Update(std::move(picture));
+    }
+    cacheRect_ = Rect{static_cast<float>(x0), static_cast<float>(height - y1), static_cast<float>(cropWidth), static_cast<float>(cropHeight)};
+    return true;
+}
+
+void DebugPanel::DrawLists(Display& display, const ImDrawData& data) {
     const float height = static_cast<float>(display.Height());
-    for (int list = 0; list < data->CmdListsCount; ++list) {
-        const ImDrawList& commands = *data->CmdLists[list];
+    for (int list = 0; list < data.CmdListsCount; ++list) {
+        const ImDrawList& commands = *data.CmdLists[list];
         // ImGui's y runs down from the top; the display's up from the bottom.
         vertices_.resize(static_cast<std::size_t>(commands.VtxBuffer.Size));
         for (int index = 0; index < commands.VtxBuffer.Size; ++index) {

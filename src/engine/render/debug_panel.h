@@ -21,6 +21,7 @@
 #include "engine/render/screen.h"
 
 struct ImGuiContext;
+struct ImDrawData;
 
 namespace Engine {
 
@@ -55,6 +56,9 @@ public:
 private:
     void BuildWindow();
     void FeedInput();
+    void DrawLists(Display& display, const ImDrawData& data);
+    bool RenderCache(Display& display, const ImDrawData& data);
+    static std::uint64_t HashDrawData(const ImDrawData& data);
 
     RenderLoop& loop_;
     ImGuiContext* context_ = nullptr;
@@ -67,6 +71,10 @@ private:
     std::map<std::string, Rect> itemRects_;
     std::map<std::string, bool> refused_;
     std::vector<Vertex> vertices_;
+    std::vector<std::uint8_t> readback_;
+    std::shared_ptr<Texture> cache_;
+    Rect cacheRect_{};
+    std::uint64_t cachedHash_ = 0;
     std::vector<int> indices_;
     std::uint64_t lastFrameTicks_ = 0;
 };

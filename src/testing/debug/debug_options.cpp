@@ -6,11 +6,12 @@
 #include "bands/colors/color_band_finder.h"
 #include "calibration_ui/calibration_ui_controller.h"
 #include "core/game_manager.h"
-#include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/render/debug_option_registry.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/move_manager.h"
+#include "gameplay/tutorial/tutorial_controller.h"
+#include "services/updates/app_update.h"
 #include "ui/pointrendering/tracked_skeleton_overlay.h"
 
 namespace Kinetra::Testing::Debug {
@@ -65,11 +66,10 @@ DebugOption Number(std::string name, std::function<float()> read, std::function<
 
 void Register(DebugOptions& options) {
     DebugOptions* self = &options;
+    // Without a catalogue address (or a platform key) no check runs, so forcing shows nothing.
     const auto updateNote = [] {
-        if (!DebugOptions::links.appUpdateEnabled) return std::string("update check not in this build: the value is only stored");
-        if (DebugOptions::links.hasCatalogueAddress && !DebugOptions::links.hasCatalogueAddress())
-            return std::string("no catalogue address is set: no notice can show");
-        return std::string();
+        const std::string off = Core::Updates::CheckForAppUpdate::WhyChecksAreOff();
+        return off.empty() ? off : off + ": no notice can show";
     };
     std::vector<DebugOption> list{
         Toggle("AppUpdatesEnabled", DebugOptions::AppUpdates, [self] { return self->AppUpdatesEnabled(); },
@@ -112,19 +112,17 @@ void DebugOptions::CreateAtAppLoad() {
     Register(*Instance());
 }
 
-bool DebugOptions::AppUpdatesEnabled() const { return links.appUpdateEnabled ? links.appUpdateEnabled() : appUpdatesEnabledStored; }
+bool DebugOptions::AppUpdatesEnabled() const { return Core::Updates::AppUpdate::Enabled(); }
 
 void DebugOptions::SetAppUpdatesEnabled(const bool value) {
-    if (links.setAppUpdateEnabled) links.setAppUpdateEnabled(value);
-    appUpdatesEnabledStored = value;
+    Core::Updates::AppUpdate::SetEnabled(value);
     if (!value) DismissAppUpdate();
 }
 
-bool DebugOptions::ForceUpdateModal() const { return links.forceModal ? links.forceModal() : forceModalStored; }
+bool DebugOptions::ForceUpdateModal() const { return Core::Updates::AppUpdate::ForceModal(); }
 
 void DebugOptions::SetForceUpdateModal(const bool value) {
-    if (links.setForceModal) links.setForceModal(value);
-    forceModalStored = value;
+    Core::Updates::AppUpdate::SetForceModal(value);
     if (!value) return;
     // Forgetting when the notice was last shown lets the next check show it again today.
     Engine::Preferences::DeleteKey(UpdateSeenKey);
@@ -132,7 +130,8 @@ void DebugOptions::SetForceUpdateModal(const bool value) {
 }
 
 void DebugOptions::DismissAppUpdate() {
-    if (links.showsAppUpdateOverlay && links.showNoOverlay && links.showsAppUpdateOverlay()) links.showNoOverlay();
+    using Core::Updates::AppUpdate;
+    if (AppUpdate::overlayShown && AppUpdate::overlayShown()) AppUpdate::closeRequested.Raise();
 }
 
 void DebugOptions::SkipCalibration() {
@@ -175,7 +174,7 @@ void DebugOptions::CompleteMovesForPlayer(const int playerIndex) {
     switch (Core::GameManager::CurrentGameState()) {
     case State::Tutorial:
         if (links.tutorialCompleteActiveMoves) links.tutorialCompleteActiveMoves(playerIndex);
-        else Engine::Log::Warning("CompleteActiveMoves: the tutorial cannot complete moves in this build");
+        else if (Gameplay::TutorialController::HasInstance()) Gameplay::TutorialController::Instance()->CompleteActiveMoves(playerIndex);
         break;
     case State::Play:
         if (links.moveManagerCompleteActiveMoves) links.moveManagerCompleteActiveMoves(playerIndex);

@@ -3,9 +3,9 @@
 // in the subsystem that owns it. The stored toggle values start false at every launch and are never
 // saved; the colour adjustments change the band finder's shared values directly.
 //
-// Subsystems that are not part of this build yet (the update check, the persistent overlays, the
-// calibration readout, the tutorial's move completion) are reached through `links`, which the
-// composition root fills; an empty link keeps the option's stored value and says so beside it.
+// The calibration readout is not part of this build yet: its option reaches it through `links`, which
+// its owner fills; empty, the option only keeps its stored value. The move completion links are test
+// seams (empty: the tutorial controller and the move manager themselves).
 #pragma once
 
 #include <functional>
@@ -29,15 +29,6 @@ public:
 
     // Where options reach what this layer cannot name. Each may be empty.
     struct Links {
-        std::function<bool()> appUpdateEnabled;
-        std::function<void(bool)> setAppUpdateEnabled;
-        std::function<bool()> forceModal;
-        std::function<void(bool)> setForceModal;
-        // The persistent overlay canvas shows the update notice now; and the call that shows no overlay.
-        std::function<bool()> showsAppUpdateOverlay;
-        std::function<void()> showNoOverlay;
-        // A version catalogue address is configured (without one no notice can show).
-        std::function<bool()> hasCatalogueAddress;
         std::function<void(bool)> setCalibReadoutVisibility;
         std::function<void(int)> tutorialCompleteActiveMoves;
         std::function<void(int)> moveManagerCompleteActiveMoves;
@@ -76,11 +67,6 @@ public:
     void CompleteMovesForPlayer(int playerIndex);
     static float ColorAdjustment(Core::Colors::ColorName color);
     static void SetColorAdjustment(Core::Colors::ColorName color, float value);
-
-private:
-    // Stand-ins while the update check is not linked.
-    bool appUpdatesEnabledStored = true;
-    bool forceModalStored = false;
 };
 
 }  // namespace Kinetra::Testing::Debug

@@ -14,6 +14,7 @@
 #include "engine/render/debug_option_registry.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/move_manager.h"
+#include "services/updates/app_update.h"
 #include "support/temporary_folder.h"
 #include "testing/debug/debug_options.h"
 
@@ -89,38 +90,37 @@ TEST_F(DebugOptionsTest, ForcingTheUpdateNoticeForgetsWhenItWasLastShown) {
     Engine::Preferences::Reload();
     Engine::Preferences::SetString(DebugOptions::UpdateSeenKey, "638000000000000000");
     Engine::Preferences::Save();
-    bool forced = false;
-    DebugOptions::links.forceModal = [&] { return forced; };
-    DebugOptions::links.setForceModal = [&](bool value) { forced = value; };
     ASSERT_TRUE(DebugOptionRegistry::SetToggle("ForceUpdateModal", true));
-    EXPECT_TRUE(forced);
+    EXPECT_TRUE(Core::Updates::AppUpdate::ForceModal());
     EXPECT_FALSE(Engine::Preferences::HasKey(DebugOptions::UpdateSeenKey));
     // Saved: the file no longer holds it either.
     std::ifstream file(Engine::Preferences::FilePath());
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find(DebugOptions::UpdateSeenKey), std::string::npos) << text;
+    DebugOptionRegistry::SetToggle("ForceUpdateModal", false);
 }
 
 TEST_F(DebugOptionsTest, SwitchingUpdatesOffClosesOnlyTheUpdateNotice) {
+    using Core::Updates::AppUpdate;
     struct Case {
         const char* name;
         bool updateNoticeShown;
-        int expectedHides;
+        int expectedCloses;
     };
     for (const Case& row : {Case{"the update notice shows", true, 1}, Case{"another overlay shows", false, 0}}) {
         SCOPED_TRACE(row.name);
-        int hides = 0;
-        bool enabled = true;
-        DebugOptions::links.appUpdateEnabled = [&] { return enabled; };
-        DebugOptions::links.setAppUpdateEnabled = [&](bool value) { enabled = value; };
-        DebugOptions::links.showsAppUpdateOverlay = [&] { return row.updateNoticeShown; };
-        DebugOptions::links.showNoOverlay = [&] { ++hides; };
+        int closes = 0;
+        Engine::ScopedSubscription<> closing(AppUpdate::closeRequested, [&] { ++closes; });
+        AppUpdate::overlayShown = [&] { return row.updateNoticeShown && closes == 0; };
         ASSERT_TRUE(DebugOptionRegistry::SetToggle("AppUpdatesEnabled", false));
-        EXPECT_FALSE(enabled);
-        EXPECT_EQ(hides, row.expectedHides);
+        EXPECT_FALSE(AppUpdate::Enabled());
+        EXPECT_EQ(closes, row.expectedCloses);
+        AppUpdate::SetEnabled(true);
+        closes = 0;
         ASSERT_TRUE(DebugOptionRegistry::Press("DismissAppUpdate"));
-        EXPECT_EQ(hides, 2 * row.expectedHides);
+        EXPECT_EQ(closes, row.expectedCloses);
     }
+    AppUpdate::overlayShown = nullptr;
 }
 
 TEST_F(DebugOptionsTest, TogglesReachTheGridAndTheMoveManager) {
