@@ -1,5 +1,7 @@
 // The game's debug options: where each one leads, by name through the panel's registry.
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/move_manager.h"
 #include "services/updates/app_update.h"
+#include "support/band_image.h"
 #include "support/temporary_folder.h"
 #include "testing/debug/debug_options.h"
 
@@ -135,6 +138,38 @@ TEST_F(DebugOptionsTest, TogglesReachTheGridAndTheMoveManager) {
     DebugOptionRegistry::SetToggle("ShowMoveGrid", false);
     DebugOptionRegistry::SetToggle("ShowMoveGridLabels", false);
     DebugOptionRegistry::SetToggle("AutoCompleteMoves_P2", false);
+}
+
+// The colour found on the left hand of one standing person whose left band is red faded towards the
+// background by `fade`.
+int FoundOnLeftHand(const float fade) {
+    using namespace Bands;
+    BandImage image(320, 240);
+    PaintedPerson person{StandingSkeleton(0.5f), {-1, 1, 4, 5}};
+    const Lighting flat{.brightness = 1.0f, .noise = 0.0f};
+    image.Paint(std::span(&person, 1), flat);
+    const glm::vec3 red(Core::Colors::BandColors::Instance().GetColorFromCombinedIndex(0));
+    const glm::vec2 hand(person.skeleton.GetPoint(Core::BodyTracking::UIPointType::LeftHand));
+    const glm::vec2 elbow(person.skeleton.GetPoint(Core::BodyTracking::BodyPointType::LeftElbow));
+    image.DrawSegment(hand, hand + (elbow - hand) * 0.3f, 10.0f, red + (NeutralBackground - red) * fade);
+    image.Expose(flat);
+    const Core::BodyTracking::SkeletonArray skeletons{person.skeleton};
+    std::vector<Core::Calibration::ColorBandMatches> found;
+    Core::Calibration::ColorBandFinder finder;
+    finder.FindColorBandMapping(&skeletons, image.Pixels(), image.Width(), image.Height(), {}, found);
+    return found.empty() ? -1 : found[0].GetColorIndexForBone(0);
+}
+
+TEST_F(DebugOptionsTest, RedAtThreeAcceptsAFadedRedFromTheNextImage) {
+    // The first fade the default tolerance refuses...
+    std::optional<float> refused;
+    for (float fade = 0.05f; fade < 0.9f && !refused; fade += 0.05f)
+        if (FoundOnLeftHand(fade) != 0) refused = fade;
+    ASSERT_TRUE(refused) << "every faded red was accepted";
+    ASSERT_NE(*refused, 0.05f) << "not even a slightly faded red was accepted";
+    // ...is red once the red tolerance is 3.
+    ASSERT_TRUE(DebugOptionRegistry::SetNumber("Red", 3.0f));
+    EXPECT_EQ(FoundOnLeftHand(*refused), 0) << "fade " << *refused;
 }
 
 TEST_F(DebugOptionsTest, ColourTolerancesTakeOnlyFiniteValuesUpToTen) {
