@@ -194,9 +194,10 @@ void AddLine(TextLayout& layout, const Paragraph& paragraph, std::size_t first, 
         runLevels.push_back(paragraph.levels[static_cast<std::size_t>(layout.runs[index].firstCodePoint - paragraph.offset)]);
     if (!runLevels.empty()) {
         const FriBidiLevel highest = *std::max_element(runLevels.begin(), runLevels.end());
-        FriBidiLevel lowestOdd = highest;
-        for (FriBidiLevel level : runLevels)
-            if (level % 2 == 1) lowestOdd = std::min(lowestOdd, level);
+        // The lowest level present, raised to odd: a line of only level-2 runs (Arabic-Indic digits in
+        // a left-to-right paragraph) keeps its logical order.
+        const FriBidiLevel lowest = *std::min_element(runLevels.begin(), runLevels.end());
+        const int lowestOdd = lowest % 2 == 1 ? lowest : lowest + 1;
         for (int level = highest; level >= lowestOdd && level > 0; --level) {
             std::size_t index = 0;
             while (index < runLevels.size()) {

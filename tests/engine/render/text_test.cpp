@@ -67,6 +67,8 @@ TEST(TextLayoutTest, MixedDirectionLinesAreOrderedVisually) {
         {"abc אבג def", {"def", "אבג", "abc"}, TextDirection::RightToLeft},
         {"Score 120 نقطة", {"نقطة", "Score 120"}, TextDirection::RightToLeft},
         {"אבג abc דהו", {"אבג", "abc", "דהו"}, TextDirection::LeftToRight},
+        // Arabic-Indic digits around a slash stay one number in reading order (10 of 14).
+        {"١٠/١٤", {"١٠", "١٤"}},
     };
     for (const Case& c : cases) {
         TextSettings settings = Settings(c.text);
