@@ -59,6 +59,8 @@ enum class ChoreographyRule {
     Phases,       // switch-sides, cash-grab and twisted phases that overlap or are left open
     EndGameplay,  // "End_Gameplay" missing, before the last move resolves or after the music
     Recording,    // a recording window that does not end with "Pause_Recording"
+    Reach,        // a hand below row 3 or a foot above row 4
+    LimbOverlap,  // a move for a limb that another move of the track still holds
 };
 
 // The rule's name as the linter prints it ("span", "end-gameplay", ...).
