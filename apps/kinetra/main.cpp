@@ -1,5 +1,6 @@
 // The game executable: sets up paths, log, language, camera, sound and display, then runs the frame loop.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include "core/game_manager.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
+#include "game/play_results.h"
+#include "game/update_check.h"
+#include "services/networking/network_config.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
@@ -33,10 +37,13 @@
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "gameplay/moves/move_manager.h"
+#include "gameplay/tutorial/tutorial_controller.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -53,6 +60,8 @@ constexpr long DemoFramesOnMenu = 60;
 constexpr long DemoFrameLimit = 60 * 60;
 // A headless run of another scene, with nothing else to stop it, ends after ten seconds of game time.
 constexpr long HeadlessFrameLimit = 600;
+// The tutorial waits for its players: a headless run of it ends when it leaves, or after 10 minutes.
+constexpr long TutorialFrameLimit = 60 * 60 * 10;
 
 // Exit statuses: a finished run, a failure while running, a command line that cannot run.
 constexpr int ExitSuccess = 0;
@@ -66,6 +75,8 @@ struct CheckedOptions {
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
     std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
+    // --scene Tutorial --auto-complete: the tutorial's moves of these players complete themselves.
+    bool tutorialAutoComplete[2] = {false, false};
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -151,9 +162,18 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
-        return usageError("--difficulty and --auto-complete go with --play");
-    } else if (!options.mode.empty() || !options.body.empty()) {
+    } else if (!options.difficulty.empty() || !options.resultsJson.empty() ||
+               (!options.autoComplete.empty() && options.scene != "Tutorial")) {
+        return usageError("--difficulty and --results-json go with --play, --auto-complete with --play or --scene Tutorial");
+    }
+    if (options.play.empty() && !options.autoComplete.empty()) {
+        try {
+            Kinetra::Gameplay::ParseAutoComplete(options.autoComplete, checked.tutorialAutoComplete);
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
+    }
+    if (options.play.empty() && (!options.mode.empty() || !options.body.empty())) {
         // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
             Kinetra::Gameplay::SceneModeRequest request;
@@ -182,6 +202,8 @@ struct Game {
     Engine::ScopedSubscription<> back;
     Engine::ScopedSubscription<> resultsReady;
     bool resultsShown = false;
+    std::string tutorialLeftFor;
+    std::string tutorialProgress;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -214,7 +236,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
         Engine::Log::Error("No sound: ", error.what());
     }
     try {
-        game->display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+        game->display = Engine::Display::Open({.headless = options.headless, .width = options.width, .height = options.height, .title = "Kinetra"});
     } catch (const std::exception& error) {
         Engine::Log::Error("No display: ", error.what());
         return nullptr;
@@ -235,11 +257,16 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::Testing::RegisterReportComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
     Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(0, checked.tutorialAutoComplete[0]);
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(1, checked.tutorialAutoComplete[1]);
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
+    if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
+    if (!options.apiCaFile.empty()) Kinetra::Core::Networking::NetworkConfig::caFileOverride = options.apiCaFile;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
@@ -261,7 +288,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
 }
 
 // Why a run ends; Running until it does.
-enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone };
+enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone, TutorialDone };
 
 struct RunState {
     long frame = 0;
@@ -284,10 +311,14 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
     // its screenshots, or a fixed length.
     // A played song ends once the results show their next button and every screenshot is taken.
     if (checked.play) return game.resultsShown && game.screenshotsLeft == 0 ? RunEnd::PlayDone : RunEnd::Running;
+    // The tutorial ends by itself once it has loaded the scene it leads to.
+    if (options.scene == "Tutorial" && !game.tutorialLeftFor.empty() && game.currentScene == game.tutorialLeftFor)
+        return game.screenshotsLeft == 0 ? RunEnd::TutorialDone : RunEnd::Running;
     if (checked.screenshots.empty() && options.scene == "Startup")
         return state.framesOnMenu >= DemoFramesOnMenu || state.frame >= DemoFrameLimit ? RunEnd::DemoDone : RunEnd::Running;
     if (!checked.screenshots.empty()) return game.screenshotsLeft == 0 ? RunEnd::ScreenshotsTaken : RunEnd::Running;
-    return state.frame >= HeadlessFrameLimit ? RunEnd::TimeLimit : RunEnd::Running;
+    const long limit = options.scene == "Tutorial" ? TutorialFrameLimit : HeadlessFrameLimit;
+    return state.frame >= limit ? RunEnd::TimeLimit : RunEnd::Running;
 }
 
 int Run(const CheckedOptions& checked, Game& game) {
@@ -303,6 +334,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
         asked.reset();
     }
+    Kinetra::Core::PlaceUpdateCheck(game.world);
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
@@ -311,6 +343,10 @@ int Run(const CheckedOptions& checked, Game& game) {
         game.world.Step(FrameSeconds);
         ++state.frame;
         if (game.currentScene == "Menu") ++state.framesOnMenu;
+        if (Kinetra::Gameplay::TutorialController::HasInstance() && !Kinetra::Gameplay::TutorialController::Instance()->LeftFor().empty()) {
+            game.tutorialLeftFor = Kinetra::Gameplay::TutorialController::Instance()->LeftFor();
+            game.tutorialProgress = Kinetra::Gameplay::TutorialController::FormattedProgressionTotal();
+        }
         end = EndOfRun(checked, game, state);
         if (end == RunEnd::Running && !options.headless) {
             // Vsync paces a real display; this keeps 60 frames per second where it does not.
@@ -351,18 +387,33 @@ int Run(const CheckedOptions& checked, Game& game) {
         const bool twoPlayers = Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo;
         line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
         if (twoPlayers) line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
-        // One counter line per player for scripts: the total with one decimal, the six counters,
-        // "winner" in two-player modes for the player who won overall.
-        const auto counters = [twoPlayers](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
-            std::printf("player %d: %.1f%% spots %d/%d claps %d/%d straight %d/%d curved %d/%d poses %d/%d minigame %d/%d%s\n", player,
-                        static_cast<double>(s.TotalPercent()), s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit,
-                        s.straightSwipesTotal, s.curvedSwipesHit, s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit,
-                        s.minigameTotal, twoPlayers && s.didWinOverall ? " winner" : "");
+        // One counter line per player for scripts, and the same as JSON when asked.
+        Kinetra::Game::PlayResults results;
+        results.song = options.play;
+        if (const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play)) results.song = song->folder.filename().string();
+        const auto lower = [](std::string text, const char* fallback) {
+            for (char& letter : text) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+            return text.empty() ? std::string(fallback) : text;
         };
-        counters(1, run->p1ScoringData);
-        if (twoPlayers) counters(2, run->p2ScoringData);
+        results.mode = lower(options.mode, "solo");
+        results.difficulty = lower(options.difficulty, "easy");
+        results.body = lower(options.body, "full");
+        results.twoPlayers = twoPlayers;
+        results.players.push_back({1, run->p1ScoringData});
+        if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
+        for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
+        if (!options.resultsJson.empty()) {
+            if (const std::string error = Kinetra::Game::WriteResultsJson(options.resultsJson, results); !error.empty()) {
+                std::fprintf(stderr, "kinetra: --results-json: %s\n", error.c_str());
+                status = ExitFailure;
+            }
+        }
         break;
     }
+    case RunEnd::TutorialDone:
+        std::printf("Tutorial finished: %s moves, then \"%s\" after %ld frames (%.2f s of game time)\n", game.tutorialProgress.c_str(),
+                    game.tutorialLeftFor.c_str(), state.frame, game.world.Time().time);
+        break;
     case RunEnd::TimeLimit:
         std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), state.frame);
         break;

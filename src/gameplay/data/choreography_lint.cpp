@@ -56,6 +56,8 @@ std::string_view RuleName(ChoreographyRule rule) {
         case ChoreographyRule::Phases: return "phases";
         case ChoreographyRule::EndGameplay: return "end-gameplay";
         case ChoreographyRule::Recording: return "recording";
+        case ChoreographyRule::TutorialList: return "tutorial-list";
+        case ChoreographyRule::TutorialKind: return "tutorial-kind";
         case ChoreographyRule::Reach: return "reach";
         case ChoreographyRule::LimbOverlap: return "limb-overlap";
     }
@@ -193,7 +195,7 @@ bool InReach(UIPointType limb, GridPosition cell) { return IsHand(limb) ? cell.y
 
 // Returns where the move puts which limb (a clap both hands, a swipe its start and end, a pose its
 // sub-spots), for the rules across moves.
-std::vector<PoseSubspotData> LintMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
+std::vector<PoseSubspotData> LintOneMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
     if (!Core::BodyTracking::IsValid(move.limb)) report.Add(ChoreographyRule::MoveData, where + " names an unknown limb");
     if (!IsKnown(move.type)) {
         report.Add(ChoreographyRule::MoveData, where + " is of an unknown kind");
@@ -236,13 +238,18 @@ std::vector<PoseSubspotData> LintMove(const MoveData& move, const std::string& w
                 report.Add(ChoreographyRule::HandsOnly, kindWhere + " uses " + LimbText(spot.limb) + " on a hands-only track");
                 break;
             }
+    return placed;
+}
+
+// The first limb a move sends out of its reach.
+void LintReach(const MoveData& move, const std::vector<PoseSubspotData>& placed, const std::string& where, EventProblems& report) {
     for (const auto& spot : placed)
         if (spot.position.IsOnGrid() && !InReach(spot.limb, spot.position)) {
-            report.Add(ChoreographyRule::Reach, kindWhere + " puts " + LimbText(spot.limb) + " on " + CellText(spot.position) +
+            report.Add(ChoreographyRule::Reach, where + " (" + TypeText(move.type) + ") puts " + LimbText(spot.limb) + " on " +
+                                                    CellText(spot.position) +
                                                     (IsHand(spot.limb) ? "; hands work in rows 0 to 3" : "; feet work in rows 4 and 5"));
-            break;
+            return;
         }
-    return placed;
 }
 
 // One move's hold on its limbs, from the moment it comes alive until its lifespan runs out.
@@ -321,7 +328,8 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
                 report.Add(ChoreographyRule::MoveData, where + " does not parse: " + error.what());
                 continue;
             }
-            const auto placed = LintMove(move, where, handsOnly, report);
+            const auto placed = LintOneMove(move, where, handsOnly, report);
+            LintReach(move, placed, where, report);
             LimbClaim claim{event.EndSample(),
                             std::int64_t{event.EndSample()} + static_cast<std::int64_t>(std::max(0.0f, move.lifespan) / 1000.0 * sampleRate),
                             static_cast<int>(index), event.StartSample(), where, {}};
@@ -456,6 +464,12 @@ void LintInstructionTrack(const Engine::Audio::EventTrack& track, std::int64_t l
 }
 
 }  // namespace
+
+void LintMove(const MoveData& move, const std::string& where, bool handsOnly, std::string_view track, int eventIndex,
+              std::vector<ChoreographyProblem>& problems) {
+    EventProblems report(problems, track, eventIndex, -1);
+    LintOneMove(move, where, handsOnly, report);
+}
 
 std::vector<ChoreographyProblem> LintChoreography(const Engine::Audio::Choreography& choreography,
                                                   const ChoreographyLintOptions& options) {
