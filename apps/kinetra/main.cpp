@@ -1,5 +1,6 @@
 // The game executable: sets up paths, log, language, camera, sound and display, then runs the frame loop.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,9 @@
 #include "ui/menus/main_menu_controller.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
+#include "game/play_results.h"
+#include "game/update_check.h"
+#include "services/networking/network_config.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
@@ -35,6 +39,7 @@
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
@@ -160,8 +165,8 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
-        return usageError("--difficulty and --auto-complete go with --play");
+    } else if (!options.difficulty.empty() || !options.autoComplete.empty() || !options.resultsJson.empty()) {
+        return usageError("--difficulty, --auto-complete and --results-json go with --play");
     } else if (!options.mode.empty() || !options.body.empty()) {
         // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
@@ -223,7 +228,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
         Engine::Log::Error("No sound: ", error.what());
     }
     try {
-        game->display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+        game->display = Engine::Display::Open({.headless = options.headless, .width = options.width, .height = options.height, .title = "Kinetra"});
     } catch (const std::exception& error) {
         Engine::Log::Error("No display: ", error.what());
         return nullptr;
@@ -244,11 +249,14 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::Testing::RegisterReportComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
     Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
+    if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
+    if (!options.apiCaFile.empty()) Kinetra::Core::Networking::NetworkConfig::caFileOverride = options.apiCaFile;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
@@ -316,6 +324,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
         asked.reset();
     }
+    Kinetra::Core::PlaceUpdateCheck(game.world);
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
@@ -364,16 +373,27 @@ int Run(const CheckedOptions& checked, Game& game) {
         const bool twoPlayers = Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo;
         line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
         if (twoPlayers) line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
-        // One counter line per player for scripts: the total with one decimal, the six counters,
-        // "winner" in two-player modes for the player who won overall.
-        const auto counters = [twoPlayers](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
-            std::printf("player %d: %.1f%% spots %d/%d claps %d/%d straight %d/%d curved %d/%d poses %d/%d minigame %d/%d%s\n", player,
-                        static_cast<double>(s.TotalPercent()), s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit,
-                        s.straightSwipesTotal, s.curvedSwipesHit, s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit,
-                        s.minigameTotal, twoPlayers && s.didWinOverall ? " winner" : "");
+        // One counter line per player for scripts, and the same as JSON when asked.
+        Kinetra::Game::PlayResults results;
+        results.song = options.play;
+        if (const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play)) results.song = song->folder.filename().string();
+        const auto lower = [](std::string text, const char* fallback) {
+            for (char& letter : text) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+            return text.empty() ? std::string(fallback) : text;
         };
-        counters(1, run->p1ScoringData);
-        if (twoPlayers) counters(2, run->p2ScoringData);
+        results.mode = lower(options.mode, "solo");
+        results.difficulty = lower(options.difficulty, "easy");
+        results.body = lower(options.body, "full");
+        results.twoPlayers = twoPlayers;
+        results.players.push_back({1, run->p1ScoringData});
+        if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
+        for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
+        if (!options.resultsJson.empty()) {
+            if (const std::string error = Kinetra::Game::WriteResultsJson(options.resultsJson, results); !error.empty()) {
+                std::fprintf(stderr, "kinetra: --results-json: %s\n", error.c_str());
+                status = ExitFailure;
+            }
+        }
         break;
     }
     case RunEnd::TimeLimit:

@@ -21,10 +21,15 @@ struct Options {
     std::string difficulty;        // with play: easy, hard; empty: easy
     std::string body;              // with play: full, arms; empty: full
     std::string autoComplete;      // with play: 1, 2 or 1,2
+    std::string resultsJson;       // with play: write the results here as JSON
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
+    std::string apiBaseUrl;        // the backend server's https base address (the update check)
+    std::string apiCaFile;         // certificates to trust for it instead of the system's
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
+    int width = 1280;              // window (or headless frame) size in pixels
+    int height = 720;
     bool help = false;
     bool version = false;
 };
