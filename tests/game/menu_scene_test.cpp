@@ -30,7 +30,7 @@
 #include "engine/world.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
-#include "gameplay/tutorial/tutorial_controller.h"
+#include "core/tutorial_launch.h"
 #include "storage/profiles/profile_manager.h"
 #include "support/temporary_folder.h"
 #include "testing/debugview/debug_view_components.h"
@@ -70,7 +70,7 @@ protected:
         Engine::Preferences::DeleteAll();
         Engine::CameraPermission::Forget();
         WebcamManagement::CameraPermissionRequest::userDeniedPermission = false;
-        Gameplay::TutorialController::launchedFromMainMenu = false;
+        Core::TutorialLaunch::launchedFromMainMenu = false;
         MainMenuController::dateLastShownPlayButtonMainMenu = {};
         MainMenuController::now = [this] { return clock; };
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
@@ -325,11 +325,11 @@ TEST_F(MenuScene, GoingBackFromTheBandsPageForgetsAPopoutTutorial) {
     Engine::CameraPermission::Forget();
     Press("PopOpen");
     Press("PopVersus");
-    ASSERT_TRUE(Gameplay::TutorialController::launchedFromMainMenu);
+    ASSERT_TRUE(Core::TutorialLaunch::launchedFromMainMenu);
     ASSERT_EQ(Menu().CurrentMenu(), MainMenus::PurchasePrompt);
     Press("PurchaseNeed");
     Press("LearnMoreBack");
-    EXPECT_FALSE(Gameplay::TutorialController::launchedFromMainMenu);
+    EXPECT_FALSE(Core::TutorialLaunch::launchedFromMainMenu);
     Press("PlayButton");
     Press("TutorialContinue");
     Press("FullBody");

@@ -11,7 +11,7 @@
 #include "engine/render/input.h"
 #include "engine/render/selectable.h"
 #include "engine/world.h"
-#include "gameplay/tutorial/tutorial_controller.h"
+#include "core/tutorial_launch.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -27,7 +27,7 @@ namespace Kinetra::UI::Scenes::MainMenu {
 namespace {
 
 using Core::GameManager;
-using Gameplay::TutorialController;
+
 using WebcamManagement::CameraPermissionRequest;
 using WebcamManagement::WebcamTextureManager;
 
@@ -97,7 +97,7 @@ void MainMenuController::ShowMenu(MainMenus menu) {
 MainMenuController* MainMenuController::Current() { return LiveController().Get(); }
 
 void MainMenuController::LoadOnboardingScene() {
-    TutorialController::launchedFromMainMenu = false;
+    Core::TutorialLaunch::launchedFromMainMenu = false;
     Core::SceneLoader::Load(Core::Scene::Onboarding);
 }
 
@@ -257,7 +257,7 @@ void MainMenuController::ShowDenied() {
 }
 
 void MainMenuController::OnGameModeSelected(GameMode mode) {
-    if (TutorialController::launchedFromMainMenu) return;
+    if (Core::TutorialLaunch::launchedFromMainMenu) return;
     if (mode == GameMode::Team) GameManager::ShouldShowTutorialPrompt = true;
     if (SFX::UiSfxManager::HasInstance()) SFX::UiSfxManager::Instance()->PlayUiOneShot(SFX::UiSoundType::GesturalBuildOn);
     if (Engine::Preferences::HasKey(HasSeenPurchasePromptKey)) PassToCameraPermissionModal(false);
@@ -275,7 +275,7 @@ void MainMenuController::OnHaveKinetraFluxButtonPressed() {
     PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
     Engine::Preferences::SetInt(HasSeenPurchasePromptKey, 1);
     Engine::Preferences::Save();
-    PassToCameraPermissionModal(TutorialController::launchedFromMainMenu);
+    PassToCameraPermissionModal(Core::TutorialLaunch::launchedFromMainMenu);
 }
 
 void MainMenuController::OnBuyNowButtonPressed() {
@@ -328,7 +328,7 @@ void MainMenuController::PassToCameraPermissionFromPopout(GameMode mode) {
     GameManager::SetGameMode(mode);
     if (WebcamTextureManager::PermissionStatus() != Engine::CameraPermissionStatus::Authorized) {
         if (CameraPermissionRequest::userDeniedPermission) {
-            TutorialController::launchedFromMainMenu = false;
+            Core::TutorialLaunch::launchedFromMainMenu = false;
             HandleShowMenuRequest(MainMenus::DeniedCameraAccessModal);
         } else {
             HandleShowMenuRequest(MainMenus::CameraAccessModal);
@@ -340,12 +340,12 @@ void MainMenuController::PassToCameraPermissionFromPopout(GameMode mode) {
         return;
     }
     CameraPermissionRequest::userDeniedPermission = true;
-    TutorialController::launchedFromMainMenu = false;
+    Core::TutorialLaunch::launchedFromMainMenu = false;
     HandleShowMenuRequest(MainMenus::DeniedCameraAccessModal);
 }
 
 void MainMenuController::OnFaqButtonPressed() {
-    TutorialController::launchedFromMainMenu = false;
+    Core::TutorialLaunch::launchedFromMainMenu = false;
     PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
     BackToMain();
     Overlay::GlobalOverlayCanvas::ShowOverlay(Overlay::GlobalOverlayCanvas::Overlays::FAQ);
@@ -365,7 +365,7 @@ void MainMenuController::OnSystemSettingsButtonPressed() {
 // Every way back to the root that does not go on into a game forgets a tutorial started from the
 // pop-out; otherwise the mode buttons would stay deaf for the rest of the run.
 void MainMenuController::BackToMain() {
-    TutorialController::launchedFromMainMenu = false;
+    Core::TutorialLaunch::launchedFromMainMenu = false;
     HandleShowMenuRequest(MainMenus::Main);
 }
 
@@ -411,7 +411,7 @@ void MenuRequester::RequestMenu() {
         Engine::Log::Error("MenuRequester on '", GetNode().Path(), "': no menu named '", targetMenu, "'");
         return;
     }
-    if (*menu == MainMenus::Main) Gameplay::TutorialController::launchedFromMainMenu = false;
+    if (*menu == MainMenus::Main) Core::TutorialLaunch::launchedFromMainMenu = false;
     MainMenuController::ShowMenu(*menu);
 }
 
@@ -462,7 +462,7 @@ void PopoutMenuController::StartModeTutorial(int mode) {
     const auto gameMode = static_cast<GameManager::GameMode>(mode);
     MainMenuController* controller = MainMenuController::Current();
     if (!controller) return;
-    Gameplay::TutorialController::launchedFromMainMenu = true;
+    Core::TutorialLaunch::launchedFromMainMenu = true;
     if (Engine::Preferences::HasKey(MainMenuController::HasSeenPurchasePromptKey)) {
         controller->PassToCameraPermissionFromPopout(gameMode);
         return;
