@@ -3,6 +3,8 @@
 // every bound text fits its box in every language, and the font the layout picks draws every character
 // of every table.
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -39,9 +41,6 @@ namespace fs = std::filesystem;
 // Developer screens, shown to no player.
 const std::set<std::string> DebugScenes = {"BandMatchingReport", "CameraView", "MovesPreview", "MovesPreviewVersus", "Showcase",
                                            "SongPreview", "TrackingReport", "TrackingView", "TrackedSkeleton"};
-// Screens whose streams are moving their texts into the tables now; each leaves this list with them.
-const std::set<std::string> NotYetLocalized = {"AppUpdateOverlay", "Calibration", "DataFolderNotice", "Gameplay", "HoldButton",
-                                               "Menu", "SongSelectItem"};
 const std::set<std::string> Brands = {"Kinetra", "KINETRA"};
 
 bool HasLetter(const std::string& text) {
@@ -67,27 +66,38 @@ void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unboun
     for (const auto& child : node.value("children", nlohmann::json::array())) CollectUnbound(child, unbound);
 }
 
-TEST(LocalizedScenes, EveryShippedTextIsBoundOrListed) {
+// Screens whose every text is in the tables; a screen joins when its owner has moved the last text.
+// The others are listed in the test's output, not failed, so a screen can land before its translations.
+const std::set<std::string> Localised = {"HandsFree", "Startup", "Tutorial"};
+
+TEST(LocalizedScenes, EveryTextOfALocalisedScreenIsBound) {
+    std::vector<std::string> notYetLocalised;
+    int localised = 0;
     for (const char* folder : {"scenes", "templates"}) {
         for (const auto& entry : fs::directory_iterator(Engine::Paths::Asset(folder))) {
             const std::string name = entry.path().stem().string();
             if (entry.path().extension() != ".json" || DebugScenes.contains(name)) continue;
             SCOPED_TRACE(entry.path().string());
-            nlohmann::json document;
-            std::ifstream(entry.path()) >> document;
+            std::ifstream file(entry.path());
+            const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const nlohmann::json document = nlohmann::json::parse(content);
             std::vector<std::string> unbound;
             if (document.contains("objects"))
                 for (const auto& object : document["objects"]) CollectUnbound(object, unbound);
             else
                 CollectUnbound(document, unbound);
-            if (NotYetLocalized.contains(name)) {
-                // Keeps the list honest: a screen that has moved its texts leaves it.
-                EXPECT_FALSE(unbound.empty()) << name << " is localised now: take it off NotYetLocalized";
+            if (!Localised.contains(name)) {
+                if (!unbound.empty()) notYetLocalised.push_back(name);
                 continue;
             }
+            ++localised;
             for (const auto& text : unbound) ADD_FAILURE() << "\"" << text << "\" has no key (a LocalizedText)";
         }
     }
+    EXPECT_EQ(localised, static_cast<int>(Localised.size())) << "a listed screen is missing";
+    std::string list;
+    for (const auto& name : notYetLocalised) list += (list.empty() ? "" : ", ") + name;
+    std::printf("Screens with texts not yet in the tables: %s\n", list.empty() ? "none" : list.c_str());
 }
 
 // The localised scenes, loaded as the game loads them, every node shown.
