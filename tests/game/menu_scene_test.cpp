@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -34,7 +36,9 @@
 #include "gameplay/data/song_data.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
+#include "ui/menus/info_pages.h"
 #include "ui/menus/leaderboard_controller.h"
+#include "ui/menus/web_view_controller.h"
 #include "support/temporary_folder.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
@@ -368,6 +372,88 @@ TEST_F(MenuScene, OpeningTheHelpOverlayTwiceWarnsAndChangesNothing) {
     GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::None);
     EXPECT_FALSE(canvas->overlays[0]->ActiveSelf());
     EXPECT_FALSE(canvas->sharedBackground->ActiveSelf());
+}
+
+TEST_F(MenuScene, HelpTopicsReuseTheirEntriesAndAQuestionOpensItsAnswer) {
+    using UI::Scenes::MainMenu::Help::FAQScreenController;
+    Open();
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    Step();
+    auto* faq = world.FindFirst<FAQScreenController>();
+    ASSERT_NE(faq, nullptr);
+    EXPECT_EQ(faq->ShownCount(), 2);
+    const std::size_t made = faq->Entries().size();
+    faq->SetBandsCategory();
+    faq->SetCalibrationCategory();
+    EXPECT_EQ(faq->Entries().size(), made) << "choosing a topic again reuses the entries";
+    auto* first = faq->Entries().front().Get();
+    EXPECT_FALSE(first->IsExpanded());
+    EXPECT_FALSE(first->questionText->text.empty());
+    first->Toggle();
+    EXPECT_TRUE(first->IsExpanded());
+    if (std::getenv("KINETRA_MENU_SHOTS")) {
+        loop->RequestScreenshot({world.Time().frameCount + 2, "/tmp/m/faq.png"});
+        Step(3);
+    }
+    // Nothing beneath takes the keyboard: the play button is covered.
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
+    EXPECT_TRUE(Back());
+    EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::None);
+}
+
+TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
+    struct Row {
+        const char* name;
+        const char* document;
+        const char* expected;
+    };
+    KinetraTesting::TemporaryFolder assets("menu-pages");
+    std::filesystem::create_directories(assets / "data");
+    for (const Row& row : std::vector<Row>{{"no pages", R"({"page": []})", "pages must be a list"},
+                                           {"a title that is no text", R"({"pages": [{"title": 3, "paragraphs": []}]})",
+                                            "pages[0].title must be a string"},
+                                           {"a paragraph that is no text",
+                                            R"({"pages": [{"title": "A", "paragraphs": ["x", 2]}]})", "pages[0].paragraphs[1]"}}) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(assets / "data" / "Broken.json") << row.document;
+        const auto before = Engine::Paths::AssetsPath();
+        Engine::Paths::SetAssetsPath(assets.Path());
+        try {
+            UI::Scenes::MainMenu::LoadTextPages("Broken");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(row.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("Broken.json"), std::string::npos) << error.what();
+        }
+        Engine::Paths::SetAssetsPath(before);
+    }
+    EXPECT_GE(UI::Scenes::MainMenu::LoadTextPages("MenuTerms").size(), 3u);
+    EXPECT_EQ(UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp").size(), 5u);
+}
+
+TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenConfirmedAndARefusalIsShown) {
+    using UI::Scenes::MainMenu::WebView::WebViewController;
+    Open();
+    std::vector<std::string> handed;
+    WebViewController::opener = [&handed](const std::string& url) {
+        handed.push_back(url);
+        return url.find("bad") != std::string::npos ? std::string("not allowed") : std::string();
+    };
+    WebViewController::CreateWebView("https://example.org/a b");
+    EXPECT_TRUE(WebViewController::IsOpen());
+    EXPECT_EQ(WebViewController::CurrentUrl(), "https://example.org/a%20b");
+    EXPECT_EQ(WebViewController::Instance()->titleText->text, "example.org");
+    EXPECT_TRUE(handed.empty()) << "nothing opens before the player confirms";
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
+    WebViewController::CreateWebView("https://bad.example/");
+    EXPECT_EQ(WebViewController::CurrentUrl(), "https://bad.example/") << "a second page replaces the first";
+    WebViewController::Instance()->OpenInBrowser();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(WebViewController::IsOpen());
+    EXPECT_NE(WebViewController::Instance()->statusText->text.find("https://bad.example/"), std::string::npos);
+    EXPECT_TRUE(Back()) << "Escape closes the page first";
+    EXPECT_FALSE(WebViewController::IsOpen());
+    WebViewController::opener = nullptr;
 }
 
 // ---- profile screens ----

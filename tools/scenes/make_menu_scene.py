@@ -101,6 +101,14 @@ TEXT = {
     "create.initials": "Your initials",
     "create.initials.hint": "Three letters or digits",
     "create.confirm": "Confirm",
+    "terms.title": "Terms",
+    "credits.title": "Song credits",
+    "faq.title": "Help",
+    "faq.calibration": "Setting up",
+    "faq.space": "Play space",
+    "faq.camera": "Camera",
+    "faq.bands": "Bands",
+    "faq.playing": "Playing",
     "board.title": "Leaderboard",
     "board.easy": "Easy",
     "board.hard": "Hard",
@@ -533,6 +541,103 @@ def leaderboard_screen():
             "hardList": [ref("lh%d" % (i + 1), "LeaderboardElement") for i in range(10)]}}]}
 
 
+# ---- reading pages ----
+
+def text_page(prefix, size=(1040, 440), pos=(0, -60)):
+    """A scrolling page of text: the content is the text itself, as tall as it wraps."""
+    return node("Page", [rect(pos, size), image((0.1, 0.12, 0.2, 0.9), "RoundedRectangle", raycast=True, cornerRadius=24),
+                         {"type": "RectMask2D"},
+                         {"type": "ScrollRect", "fields": {"content": ref(prefix + "Content", "RectTransform")}}], [
+        node("Content", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                                              "sizeDelta": [0, 0]}},
+                         {"type": "VerticalLayoutGroup", "fields": {"padding": [30, 30, 24, 30], "childAlignment": "UpperLeft",
+                                                                    "childControlWidth": True, "childControlHeight": True,
+                                                                    "childForceExpandWidth": True, "childForceExpandHeight": False}},
+                         {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}], [
+            node("Body", [rect(size=(size[0] - 60, 40)), text("", 27, INK, alignment="UpperLeft", lineSpacing=1.15)],
+                 node_id=prefix + "Body")], node_id=prefix + "Content"),
+    ], node_id=prefix + "Page")
+
+
+def terms_screen():
+    terms = ref("terms", "TermsController")
+    tabs = [hold_button("termsTab%d" % i, "", (-330 + i * 330, 215), [call(terms, "ShowPage", i)], size=(300, 76), font=30,
+                        default=(i == 0)) for i in range(3)]
+    screen = blocker("Terms", [title_bar("terms", TEXT["terms.title"], [call(ref("terms", "MenuRequester"), "RequestMenu")]),
+                               *tabs, text_page("terms", size=(1040, 430), pos=(0, -80))], node_id="terms", shade=0.62)
+    screen["components"] += [{"type": "TermsController", "fields": {
+        "tabs": [ref("termsTab%d" % i, "Button") for i in range(3)], "bodyText": ref("termsBody", "Text"),
+        "scrollRect": ref("termsPage", "ScrollRect")}}, {"type": "MenuRequester", "fields": {"targetMenu": "Main"}}]
+    return screen
+
+
+def credits_screen():
+    credits = ref("songCredits", "SongCreditsController")
+    screen = blocker("SongCredits", [title_bar("credits", TEXT["credits.title"], [call(credits, "Back")]),
+                                     text_page("credits", size=(1040, 540), pos=(0, -40))], node_id="songCredits", shade=0.62)
+    screen["components"].append({"type": "SongCreditsController", "fields": {
+        "bodyText": ref("creditsBody", "Text"), "scrollRect": ref("creditsPage", "ScrollRect")}})
+    return screen
+
+
+def faq_overlay():
+    faq = ref("overlayFaq", "FAQScreenController")
+    topics = [("Calibration", TEXT["faq.calibration"]), ("PlaySpace", TEXT["faq.space"]), ("DeviceStand", TEXT["faq.camera"]),
+              ("Bands", TEXT["faq.bands"]), ("Gameplay", TEXT["faq.playing"])]
+    buttons = [hold_button("faqTopic%s" % name, label, (-440 + i * 220, 205), [call(faq, "SetCategory", i)], size=(206, 70),
+                           font=24, default=(i == 0)) for i, (name, label) in enumerate(topics)]
+    return node("Faq", [rect(stretch=True), {"type": "FAQScreenController", "fields": {
+        "content": ref("faqContent", "RectTransform"), "scrollRect": ref("faqList", "ScrollRect"),
+        "errorText": ref("faqError", "Text")}}], [
+        card("Card", (1180, 660), [
+            node("Title", [rect((0, 280), (700, 60)), text(TEXT["faq.title"], 46, bold=True)]),
+            hold_button("faqClose", TEXT["popout.close"], (440, 280), [call(faq, "Close")], size=(220, 72), font=28),
+            *buttons,
+            node("List", [rect((0, -70), (1120, 480)), image((1, 1, 1, 0), raycast=True), {"type": "RectMask2D"},
+                          {"type": "ScrollRect", "fields": {"content": ref("faqContent", "RectTransform")}}], [
+                node("Content", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                                                      "sizeDelta": [0, 0]}},
+                                 {"type": "VerticalLayoutGroup", "fields": {"spacing": 14, "padding": [20, 20, 10, 10],
+                                                                            "childAlignment": "UpperCenter",
+                                                                            "childControlWidth": False, "childControlHeight": True,
+                                                                            "childForceExpandWidth": False,
+                                                                            "childForceExpandHeight": False}},
+                                 {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}], node_id="faqContent"),
+            ], node_id="faqList"),
+            node("Error", [rect((0, -60), (900, 60)), text("", 30, (1, 0.75, 0.5, 1))], node_id="faqError", active=False),
+        ], color=(0.07, 0.08, 0.14, 1)),
+    ], node_id="overlayFaq", active=False)
+
+
+def faq_entry_template():
+    entry = ref("faqEntry", "FAQEntryController")
+    question = hold_button("faqQuestion", "", (0, 0), [call(entry, "Toggle")], size=(1060, 72), font=28)
+    label = None
+    for child in find(question, "faqQuestionBase")["children"]:
+        if child["name"] == "Label":
+            label = child
+    label["id"] = "faqQuestionText"
+    question["components"].append({"type": "LayoutElement", "fields": {"preferredHeight": 72, "minHeight": 72,
+                                                                        "preferredWidth": 1060}})
+    for component in label["components"]:
+        if component["type"] == "Text":
+            component["fields"]["alignment"] = "MiddleLeft"
+        if component["type"] == "RectTransform":
+            component["fields"].update({"anchoredPosition": [50, 0], "sizeDelta": [-140, 0]})
+    return node("FAQEntry", [{"type": "RectTransform", "fields": {"sizeDelta": [1060, 72]}},
+                             {"type": "VerticalLayoutGroup", "fields": {"spacing": 8, "childAlignment": "UpperCenter",
+                                                                        "childControlWidth": False, "childControlHeight": True,
+                                                                        "childForceExpandWidth": False,
+                                                                        "childForceExpandHeight": False}},
+                             {"type": "FAQEntryController", "fields": {"questionText": ref("faqQuestionText", "Text"),
+                                                                       "answerText": ref("faqAnswer", "Text"),
+                                                                       "answer": ref("faqAnswer")}}], [
+        question,
+        node("Answer", [{"type": "RectTransform", "fields": {"sizeDelta": [980, 40]}},
+                        text("", 26, SOFT, alignment="UpperLeft", lineSpacing=1.1)], node_id="faqAnswer", active=False),
+    ], node_id="faqEntry")
+
+
 # ---- profile screens ----
 
 def profile_tile(template_id, with_selection):
@@ -764,6 +869,8 @@ def menu_scene():
         question_screen("Screencasting", "casting", TEXT["casting.title"], TEXT["casting.body"], [], size=(1000, 520)),
         team_screen(),
         leaderboard_screen(),
+        terms_screen(),
+        credits_screen(),
     ]
     screens[2]["components"].append({"type": "CameraPermissionRequest"})
     # The casting body is long: give it the card's height.
@@ -787,7 +894,8 @@ def menu_scene():
         "rootMainMenu": ref("root"), "groupPlay": ref("groupPlay"), "groupTutorialVideo": ref("groupTutorialVideo"),
         "groupStyleSelection": ref("groupStyleSelection"), "groupModeSelection": ref("groupModeSelection"),
         "groupSharedBackground": ref("groupSharedBackground"), "groupSharedForeground": ref("groupSharedForeground"),
-        "teamSelectScreen": ref("teamSelect"), "leaderboardScreen": ref("leaderboard"), "learnMoreScreen": ref("learnMore"), "purchasePrompt": ref("purchase"),
+        "teamSelectScreen": ref("teamSelect"), "leaderboardScreen": ref("leaderboard"), "termsScreen": ref("terms"),
+        "songCreditsScreen": ref("songCredits"), "learnMoreScreen": ref("learnMore"), "purchasePrompt": ref("purchase"),
         "screencastingScreen": ref("casting"), "cameraAccessModal": ref("cameraAccess"),
         "deniedAccessModal": ref("deniedAccess"), "deniedAccessMessage": ref("deniedMessage", "Text"),
         "buyNowButton": ref("learnBuy"), "productPageUrl": ""}},
@@ -805,7 +913,7 @@ def overlays_template():
                                                     "sharedBackground": ref("overlayBackground")}}], [
         node("Background", [rect(stretch=True), image((0.02, 0.03, 0.06, 0.8), raycast=True)], node_id="overlayBackground",
              active=False),
-        node("Faq", [rect(stretch=True)], [], node_id="overlayFaq", active=False),
+        faq_overlay(),
         node("ArmsOnly", [rect(stretch=True)], [], node_id="overlayArms", active=False),
         node("Update", [rect(stretch=True)], [], node_id="overlayUpdate", active=False),
         node("WebView", [rect(stretch=True), {"type": "WebViewController", "fields": {
@@ -828,6 +936,7 @@ def main():
     (SCENES / "Menu.json").write_text(json.dumps(menu_scene(), indent=1) + "\n")
     (TEMPLATES / "GlobalOverlays.json").write_text(json.dumps(overlays_template(), indent=1) + "\n")
     USED_IDS.discard("tile")
+    (TEMPLATES / "FAQEntry.json").write_text(json.dumps({"objects": [faq_entry_template()]}, indent=1) + "\n")
     (TEMPLATES / "ProfileTile.json").write_text(json.dumps({"objects": [profile_tile("tile", True)]}, indent=1) + "\n")
     icon = hold_button("iconTile", "", (0, 0), [call(ref("iconTile", "ProfileIconElement"), "Pressed")], size=(130, 130))
     base = find(icon, "iconTileBase")
