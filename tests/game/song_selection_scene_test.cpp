@@ -147,6 +147,10 @@ TEST_F(SongSelectionScene, KeysMouseWheelClickAndEscape) {
     Key(SDLK_RIGHT);
     UntilPickable();
     EXPECT_EQ(CentredSong()->guid, Song(2).guid);
+    // One page dot per song, the centred song's lit.
+    ASSERT_TRUE(Manager().songPopulator->pageDots);
+    EXPECT_EQ(Manager().songPopulator->pageDots->Count(), static_cast<int>(SongDataCollection::Shipped().songList.size()));
+    EXPECT_EQ(Manager().songPopulator->pageDots->ActiveIndex(), 2);
     Key(SDLK_RETURN);
     ASSERT_TRUE(Manager().IsSelectingDifficulty());
     EXPECT_EQ(GameplayConfiguration::currentSongID, Song(2).guid);
@@ -165,7 +169,7 @@ TEST_F(SongSelectionScene, KeysMouseWheelClickAndEscape) {
     EXPECT_EQ(CentredSong()->guid, Song(1).guid);
 
     // A click on the entry right of the centre brings it to the centre; it is not picked.
-    Click(640 + 350, 360 - 70);
+    Click(640 + 450, 360 - 70);
     EXPECT_FALSE(Manager().IsSelectingDifficulty());
     UntilPickable();
     EXPECT_EQ(CentredSong()->guid, Song(2).guid);
