@@ -67,7 +67,9 @@ def ref(node_id, component=None):
 HOLD = json.loads((ROOT / "assets" / "templates" / "HoldButton.json").read_text())["objects"][0]
 
 
-def hold_button(prefix, label, pos, target, method):
+def hold_button(prefix, label, pos, target, method, argument=None):
+    # Wider than the template, so "HIGH SCORES" stays on one line.
+    width = 380
     """A copy of the hold-button template with its ids prefixed ("hold" -> prefix, "holdBase" ->
     prefix + "Base"), its press calling target.method, and a label that swells and leans away from the
     ring as the hold fills."""
@@ -79,8 +81,12 @@ def hold_button(prefix, label, pos, target, method):
     for component in button["components"]:
         if component["type"] == "RectTransform":
             component["fields"]["anchoredPosition"] = list(pos)
+            component["fields"]["sizeDelta"] = [width, component["fields"]["sizeDelta"][1]]
         if component["type"] == "Button":
-            component["fields"]["onClick"] = [{"target": target, "method": method}]
+            call = {"target": target, "method": method}
+            if argument is not None:
+                call["argument"] = argument
+            component["fields"]["onClick"] = [call]
         if component["type"] == "UITrackedPointHoldInteractable":
             component["fields"]["OnHoldProgress"] += [
                 {"target": ref(label_id, "UILocalScaleProgressAnimation"), "method": "SetProgress"},
@@ -269,9 +275,15 @@ def main():
              [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
         node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True), {"type": "HideOnRecord"}],
              [node("Title", [rect((0, 220), (600, 90)), text("PAUSED", 72)]),
-              hold_button("resume", "RESUME", (-340, 0), manager_ref, "OnResumeButtonHit"),
+              hold_button("resume", "RESUME", (-420, 0), manager_ref, "OnResumeButtonHit"),
               hold_button("restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
-              hold_button("menu", "MAIN MENU", (340, 0), manager_ref, "PauseScreenMainMenuConfirmed")],
+              hold_button("menu", "MAIN MENU", (420, 0), manager_ref, "OnShowPauseScreenMainMenuModal", True),
+              node("MainMenuModal", [rect(size=(900, 420)), image((0.06, 0.06, 0.12, 0.96), "RoundedRectangle", cornerRadius=40)],
+                   [node("Question", [rect((0, 100), (800, 80)), text("LEAVE THIS SONG?", 56)]),
+                    node("Hint", [rect((0, 35), (800, 40)), text("Your score for this song is not kept.", 28, (0.8, 0.85, 1, 1))]),
+                    hold_button("leave", "LEAVE", (-210, -90), manager_ref, "PauseScreenMainMenuConfirmed"),
+                    hold_button("stay", "STAY", (210, -90), manager_ref, "OnShowPauseScreenMainMenuModal", False)],
+                   node_id="mainmenumodal", active=False)],
              node_id="pausemenu", active=False),
     ]
     results = [
@@ -305,9 +317,9 @@ def main():
                    [node("Jumbo", [rect((0, 170), (800, 140)), text("KINETRA", 120, (1, 1, 1, 1))], node_id="jumbo"),
                     node("Record", [rect((0, 70), (500, 60)), text("NEW RECORD!", 48, (1, 0.85, 0.25, 1))], node_id="record",
                          active=False),
-                    hold_button("again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
+                    hold_button("again", "PLAY AGAIN", (-420, -120), results_ref, "GoToPlayAgain"),
                     hold_button("scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
-                    hold_button("mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu")],
+                    hold_button("mainmenu", "MAIN MENU", (420, -120), results_ref, "GoToMainMenu")],
                    node_id="endmenu", active=False)],
              node_id="results"),
     ]
@@ -335,7 +347,7 @@ def main():
         "confettiVignette": ref("vignette"), "confettiParticles": ref("confetti"), "confettiLightning": ref("lightning"),
         "playerFrameController": ref("frames", "PlayerFrameController"), "pauseButton": ref("pausebutton"),
         "pauseMenu": ref("pausemenu"), "resumeButton": ref("resume"), "restartSongButton": ref("restart"),
-        "mainMenuButton": ref("menu")}
+        "mainMenuButton": ref("menu"), "mainMenuModal": ref("mainmenumodal")}
     if has_song_selection:
         # Song selection's back button: shown until the countdown starts.
         fields["backButton"] = ref("songBackHold")
