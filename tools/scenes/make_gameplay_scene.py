@@ -64,6 +64,8 @@ def ref(node_id, component=None):
     return value
 
 
+# Drawn by tools/art/make_star.py.
+STAR = "textures/Star.png"
 HOLD = json.loads((ROOT / "assets" / "templates" / "HoldButton.json").read_text())["objects"][0]
 
 
@@ -119,17 +121,17 @@ def score_view(player, x, accent):
     for k in range(5):
         sid = "%sstar%d" % (p, k + 1)
         angle_x = -128 + k * 64
-        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -165), (48, 48)),
+        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -172), (48, 48)),
                                                {"type": "CanvasGroup", "fields": {"alpha": 0}},
                                                {"type": "StarAnimator", "fields": {
                                                    "starBallDim": ref(sid + "dim", "Image"),
                                                    "starBallGlow": ref(sid + "glow", "Image"),
                                                    "goldStar": ref(sid + "gold", "Image"),
                                                    "canvasGroup": ref(sid, "CanvasGroup")}}],
-                          [node("Dim", [rect(size=(40, 40)), image((0.25, 0.25, 0.32, 1), "Circle")], node_id=sid + "dim"),
-                           node("Glow", [rect(size=(52, 52)), image((1, 0.75, 0.2, 0), "Circle")],
+                          [node("Dim", [rect(size=(48, 48)), image((0.3, 0.3, 0.4, 1), sprite=STAR)], node_id=sid + "dim"),
+                           node("Glow", [rect(size=(60, 60)), image((1, 0.75, 0.2, 0), "Circle")],
                                 node_id=sid + "glow"),
-                           node("Gold", [rect(size=(26, 26)), image((1, 0.85, 0.3, 1), "RoundedRectangle", cornerRadius=6)], node_id=sid + "gold")],
+                           node("Gold", [rect(size=(50, 50)), image((1, 0.85, 0.3, 1), sprite=STAR)], node_id=sid + "gold")],
                           node_id=sid))
     ring_children = [
         node("Track", [rect(size=(300, 300)), image((1, 1, 1, 0.12), "Ring", ringThickness=0.2)]),
@@ -140,10 +142,10 @@ def score_view(player, x, accent):
     icons = [node(n, [rect((0, 78), (44, 44)), image(c, s)], node_id=p + n.lower(), active=False)
              for n, c, s in [("SpotIcon", accent, "Ring"), ("SwipeIcon", accent, "RoundedRectangle"),
                              ("PoseIcon", accent, "Circle"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
-    lights = [node("Light%d" % i, [rect((-112 + i * 25, -168), (16, 16)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
+    lights = [node("Light%d" % i, [rect((-112 + i * 25, -166), (16, 16)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
               for i in range(10)]
     children = [
-        node("Panel", [rect(size=(380, 470)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
+        node("Panel", [rect(size=(380, 490)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
         node("Meter", [rect((0, 40), (300, 300)),
                        {"type": "CircularFillController", "fields": {"fillBar": ref(p + "fill", "Image"),
                                                                       "endCapRoot": ref(p + "cap", "RectTransform"),
@@ -158,7 +160,7 @@ def score_view(player, x, accent):
         node("ScoreTexts", [rect((0, 40), (300, 300)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
              [node("Section", [rect((0, -70), (260, 44)), text("", 34, (0.8, 0.85, 1, 1))], node_id=p + "section")], node_id=p + "scoretexts"),
         node("Total", [rect((0, 50), (260, 70)), text("0.0%", 60)], node_id=p + "total"),
-        node("Difficulty", [rect((0, -207), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+        node("Difficulty", [rect((0, -222), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
              [node("Label", [rect(stretch=True), text("EASY", 26, (0.8, 0.85, 1, 1))], node_id=p + "difficulty")],
              node_id=p + "difficultygroup"),
         node("Stars", [rect(size=(300, 60))], stars),

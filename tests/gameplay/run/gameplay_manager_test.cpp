@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,7 @@ protected:
     void SubmitHighScores() override {
         Analytics::Analytics::EndSession();
         // Only this run's (the test attaches the run enabled, so a first countdown reports too).
+        const std::lock_guard lock(sink->mutex);
         for (const auto& event : sink->events)
             for (const auto& [key, value] : event.payload)
                 if (key == "gameId" && value == GameGuid()) heardBeforeHighScores.push_back(event.name);
@@ -465,6 +467,7 @@ protected:
     std::vector<Analytics::AnalyticsEvent> RunEvents() {
         Analytics::Analytics::EndSession();
         std::vector<Analytics::AnalyticsEvent> mine;
+        const std::lock_guard lock(shared->mutex);
         for (const auto& event : shared->events)
             for (const auto& [key, value] : event.payload)
                 if (key == "gameId" && value == run->GameGuid()) mine.push_back(event);
@@ -528,7 +531,11 @@ TEST_F(GameplayAnalyticsTest, PayloadsPerMode) {
         SCOPED_TRACE(row.name);
         scene = std::make_unique<Kinetra::Testing::HandsFreeWorld>();
         MakeGrids();
-        shared->events.clear();
+        Analytics::Analytics::EndSession();
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->events.clear();
+        }
         Analytics::Analytics::ResetSessionForTesting();
         std::vector<std::unique_ptr<Analytics::IAnalyticsSink>> sinks;
         sinks.push_back(std::make_unique<KinetraTesting::RecordingAnalyticsSink>(shared));
