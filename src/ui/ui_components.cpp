@@ -3,6 +3,10 @@
 #include "engine/reflection.h"
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
+#include "ui/menus/global_overlay_canvas.h"
+#include "ui/menus/main_menu_controller.h"
+#include "ui/menus/profile_screens.h"
+#include "ui/menus/web_view_controller.h"
 #include "ui/pointrendering/mono_ui_tracked_point.h"
 #include "ui/pointrendering/render_tracked_players.h"
 #include "ui/pointrendering/skeletal_pose_renderer.h"
@@ -14,14 +18,18 @@
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
+#include "ui/widgets/breadcrumbs_controller.h"
 #include "ui/widgets/button_radio_group.h"
 #include "ui/widgets/circular_fill_controller.h"
 #include "ui/widgets/base_ui_progress_animation.h"
+#include "ui/widgets/infinite_auto_scroll_controller.h"
 #include "ui/widgets/infinite_scroll_controller.h"
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
+#include "ui/widgets/text_autosize_group.h"
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
 
@@ -40,6 +48,10 @@ void RegisterUIComponents() {
     registry.Register<Utilities::ObjectToggle>("ObjectToggle");
     registry.Register<Utilities::TextToggle>("TextToggle");
     registry.Register<Utilities::ButtonRadioGroup>("ButtonRadioGroup");
+    registry.Register<Utilities::BreadcrumbsController>("BreadcrumbsController");
+    registry.Register<Utilities::InfiniteAutoScrollController>("InfiniteAutoScrollController");
+    registry.Register<Utilities::SpritePlayer>("SpritePlayer");
+    registry.Register<TextAutosizeGroup>("TextAutosizeGroup");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");
@@ -54,6 +66,21 @@ void RegisterUIComponents() {
     registry.Register<PointRendering::TrackedSkeletonRenderer>("TrackedSkeletonRenderer");
     registry.Register<Scenes::Startup::StartupUIController>("StartupUIController");
     registry.Register<WebcamManagement::CameraPermissionRequest>("CameraPermissionRequest");
+    registry.Register<Scenes::MainMenu::MainMenuController>("MainMenuController");
+    registry.Register<Scenes::MainMenu::MenuRequester>("MenuRequester");
+    registry.Register<Scenes::MainMenu::PopoutMenuController>("PopoutMenuController");
+    registry.Register<Scenes::MainMenu::TeamSelectController>("TeamSelectController");
+    registry.Register<General::MainMenuGameModeButtonController>("MainMenuGameModeButtonController");
+    registry.Register<Scenes::Overlay::GlobalOverlayCanvas>("GlobalOverlayCanvas");
+    registry.Register<Utilities::OpenGlobalOverlay>("OpenGlobalOverlay");
+    registry.Register<Scenes::MainMenu::WebView::WebViewController>("WebViewController");
+    namespace Profiles = Scenes::MainMenu::ProfileManagement;
+    registry.Register<Profiles::ProfileManagerUI>("ProfileManagerUI");
+    registry.Register<Profiles::ProfileSelectionManager>("ProfileSelectionManager");
+    registry.Register<Profiles::ProfileEditingManager>("ProfileEditingManager");
+    registry.Register<Profiles::ProfileCreationManager>("ProfileCreationManager");
+    registry.Register<Profiles::ListElements::SortableProfileElement>("SortableProfileElement");
+    registry.Register<Profiles::ListElements::ProfileIconElement>("ProfileIconElement");
 }
 
 }  // namespace Kinetra::UI
