@@ -147,7 +147,7 @@ void DebugPanel::FeedInput() {
     io.KeyCtrl = Input::GetKey(SDLK_LCTRL) || Input::GetKey(SDLK_RCTRL);
     io.KeyShift = Input::GetKey(SDLK_LSHIFT) || Input::GetKey(SDLK_RSHIFT);
     io.KeyAlt = Input::GetKey(SDLK_LALT) || Input::GetKey(SDLK_RALT);
-    if (!Input::TextInput().empty()) io.AddInputCharactersUTF8(Input::TextInput().c_str());
+    if (!Input::TypedText().empty()) io.AddInputCharactersUTF8(Input::TypedText().c_str());
 }
 
 void DebugPanel::BuildWindow() {

@@ -33,7 +33,7 @@ void Input::BeginFrame() {
     pressed_.clear();
     released_.clear();
     mouseWheel_ = 0.0f;
-    text_.clear();
+    typedText_.clear();
 }
 
 void Input::SwallowPointers() {
@@ -46,7 +46,7 @@ void Input::SwallowKeys() {
     held_.clear();
     pressed_.clear();
     released_.clear();
-    text_.clear();
+    typedText_.clear();
 }
 
 void Input::InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition) {

@@ -41,12 +41,11 @@ public:
     // Injection (tests, tools, later hands-free activation).
     static void InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition);
     static void InjectKey(KeyCode key, bool down);
+    // Text typed this frame (UTF-8), as SDL's text input reports it after the keyboard layout.
+    static void InjectText(std::string_view utf8) { typedText_ += utf8; }
     // Wheel notches of this frame: positive away from the user (up), negative towards.
     static void InjectMouseWheel(float notches) { mouseWheel_ += notches; }
     static void RequestQuit() { quitRequested_ = true; }
-    // Typed text of this frame (UTF-8), from SDL's text input or injected.
-    static void InjectText(std::string_view utf8) { text_.append(utf8); }
-    static const std::string& TextInput() { return text_; }
 
     // An overlay that took this frame's input (the debug panel) hides it from the game: no pointer
     // events, wheel or held mouse; no keys held, pressed or released, no text.
@@ -59,6 +58,7 @@ public:
     static bool GetMouseButton() { return mouseHeld_; }
     // The wheel's notches this frame (summed over its events; 0 when it did not turn).
     static float MouseWheel() { return mouseWheel_; }
+    static const std::string& TypedText() { return typedText_; }
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
@@ -82,8 +82,8 @@ private:
     static inline glm::vec2 mousePosition_{0.0f};
     static inline bool mouseHeld_ = false;
     static inline float mouseWheel_ = 0.0f;
+    static inline std::string typedText_;
     static inline bool quitRequested_ = false;
-    static inline std::string text_;
 };
 
 }  // namespace Engine

@@ -51,6 +51,7 @@ void RenderLoop::RunInput() {
 void RenderLoop::RunRender() {
     display_.BeginFrame(clearColor);
     RenderCanvases(world_, display_);
+    EventSystem::DrawFocusRing(world_, display_);
     for (RenderOverlay* overlay : overlays_) overlay->OnDraw(display_);
     const std::uint64_t frame = world_.Time().frameCount;
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
