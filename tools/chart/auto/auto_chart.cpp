@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <vector>
@@ -158,39 +159,55 @@ public:
         std::vector<MoveEvent> events;
         std::array<std::int64_t, 4> busyUntil{};
         busyUntil.fill(-1);
-        int nextHand = 0, nextFoot = 0, lastClapBeat = -100, figure = 0;
+        int nextHand = 0, nextFoot = 0, figure = 0;
         const double leadInBeats = hard ? 2.0 : 4.0;
         const std::vector<double> loudness = analysis_.beatLoudness;
         std::vector<double> sorted = loudness;
         std::sort(sorted.begin(), sorted.end());
         const double loudBar = sorted[sorted.size() * 3 / 4];
 
+        // Claps go on the strongest accents and poses on the first beats of the loudest bars; the limbs
+        // are kept free for them.
+        std::vector<int> claps, poses;
+        const double spacing = hard ? 8.0 : 14.0;  // seconds between two of a kind
+        const auto secondsAt = [&](int beat) { return analysis_.beats[static_cast<std::size_t>(beat)]; };
+        for (int beat = firstBeat_ + 4; beat <= lastBeat_; ++beat) {
+            const int plannedBar = (beat - analysis_.firstDownbeat) / 4;
+            if (phases_.cashGrab && phases_.cashGrab->Contains(plannedBar)) continue;
+            const bool barStart = (beat - analysis_.firstDownbeat) % 4 == 0;
+            const int last = std::max(claps.empty() ? firstBeat_ : claps.back(), poses.empty() ? firstBeat_ : poses.back());
+            if (secondsAt(beat) - secondsAt(last) < spacing / 2) continue;
+            if (barStart && loudness[static_cast<std::size_t>(beat)] >= loudBar && (poses.empty() || secondsAt(beat) - secondsAt(poses.back()) >= spacing))
+                poses.push_back(beat);
+            else if (analysis_.beatAccent[static_cast<std::size_t>(beat)] >= 0.8 && (claps.empty() || secondsAt(beat) - secondsAt(claps.back()) >= spacing))
+                claps.push_back(beat);
+        }
+
         for (int beat = firstBeat_; beat <= lastBeat_;) {
             const int bar = (beat - analysis_.firstDownbeat) / 4;
             const bool barStart = (beat - analysis_.firstDownbeat) % 4 == 0;
             const auto& section = analysis_.SectionAtBar(bar);
             const bool bonus = phases_.cashGrab && phases_.cashGrab->Contains(bar);
-            const double accent = analysis_.beatAccent[static_cast<std::size_t>(beat)];
             const auto alive = SampleAt(analysis_.beats[static_cast<std::size_t>(beat)]);
             const auto hand = [&](int offset) { return (nextHand + offset) % 2 == 0 ? LeftHand : RightHand; };
             const auto foot = [&](int offset) { return (nextFoot + offset) % 2 == 0 ? LeftFoot : RightFoot; };
 
             // The figures this beat calls for, the best fit first.
             std::vector<std::function<Move()>> candidates;
-            int step = 1;
+            double stepSeconds = 0;
             if (bonus) {
                 // The bonus round: quick touches by whichever limb is free.
                 for (int offset = 0; offset < 2; ++offset) candidates.push_back([&, offset] { return Touch(dice, hand(offset), BonusLifespan); });
                 if (!handsOnly)
                     for (int offset = 0; offset < 2; ++offset) candidates.push_back([&, offset] { return Touch(dice, foot(offset), BonusLifespan); });
-                step = hard ? 1 : 2;
+                stepSeconds = hard ? 0.6 : 1.2;
             } else {
                 const bool loud = section.name == "Chorus";
                 const bool build = section.name == "Build";
                 const bool quiet = section.name == "Break" || section.name == "Intro" || section.name == "Outro";
-                if (accent >= 0.9 && beat - lastClapBeat >= 8) candidates.push_back([&] { return Clap(dice); });
-                if (loud && barStart && loudness[static_cast<std::size_t>(beat)] >= loudBar) candidates.push_back([&] { return Pose(dice, handsOnly); });
-                if (build || (loud && figure % 3 == 1)) {
+                if (std::binary_search(claps.begin(), claps.end(), beat)) candidates.push_back([&] { return Clap(dice); });
+                if (std::binary_search(poses.begin(), poses.end(), beat)) candidates.push_back([&] { return Pose(dice, handsOnly); });
+                if (build || figure % 3 == 1) {
                     candidates.push_back([&] { return Swipe(dice, hand(0), false); });
                     candidates.push_back([&] { return Swipe(dice, hand(1), figure % 2 == 0); });
                 }
@@ -199,17 +216,27 @@ public:
                 if (!handsOnly) candidates.push_back([&] { return Touch(dice, foot(0)); });
                 candidates.push_back([&] { return Touch(dice, hand(1)); });
                 if (!handsOnly) candidates.push_back([&] { return Touch(dice, foot(1)); });
-                if (hard) step = loud || build ? 2 : quiet ? 4 : 3;
-                else step = loud || build ? 4 : quiet ? 8 : 6;
+                if (hard) stepSeconds = loud || build ? 1.0 : quiet ? 2.0 : 1.4;
+                else stepSeconds = loud || build ? 2.0 : quiet ? 4.0 : 3.0;
             }
 
             const auto leadInBeat = static_cast<double>(beat) - leadInBeats;
             std::optional<Move> chosen;
+            // Hands are kept free for the next clap or pose, feet for the next pose.
+            const auto nextOf = [&](const std::vector<int>& list) {
+                const auto next = std::upper_bound(list.begin(), list.end(), beat);
+                return next == list.end() ? std::numeric_limits<std::int64_t>::max() : SampleAt(analysis_.beats[static_cast<std::size_t>(*next)]);
+            };
+            const std::int64_t feetFreeBy = nextOf(poses);
+            const std::int64_t handsFreeBy = std::min(nextOf(claps), feetFreeBy);
             if (leadInBeat >= 0)
                 for (const auto& make : candidates) {
                     Move move = make();
-                    if (std::all_of(move.limbs.begin(), move.limbs.end(),
-                                    [&](UIPointType limb) { return busyUntil[static_cast<std::size_t>(limb)] <= alive; })) {
+                    const auto until = alive + SampleAt(move.data.lifespan / 1000.0);
+                    if (std::all_of(move.limbs.begin(), move.limbs.end(), [&](UIPointType limb) {
+                            const bool isHand = limb == LeftHand || limb == RightHand;
+                            return busyUntil[static_cast<std::size_t>(limb)] <= alive && until <= (isHand ? handsFreeBy : feetFreeBy);
+                        })) {
                         chosen = std::move(move);
                         break;
                     }
@@ -229,16 +256,17 @@ public:
                 busyUntil[static_cast<std::size_t>(limb)] =
                     std::max(busyUntil[static_cast<std::size_t>(limb)], alive + SampleAt(chosen->data.lifespan / 1000.0));
             const auto type = chosen->data.type;
-            if (type == MoveType::CLAP) lastClapBeat = beat;
             if (type == MoveType::TOUCH || type == MoveType::SWIPE) {
                 const bool usedHand = chosen->data.limb == LeftHand || chosen->data.limb == RightHand;
                 if (usedHand) nextHand = chosen->data.limb == LeftHand ? 1 : 0;
                 else nextFoot = chosen->data.limb == LeftFoot ? 1 : 0;
             }
-            if (!bonus && (type == MoveType::POSE || type == MoveType::SWIPE)) step = std::max(step, 4);
+            if (!bonus && (type == MoveType::POSE || type == MoveType::SWIPE)) stepSeconds = std::max(stepSeconds, 2.0);
             ++figure;
             events.push_back({start, alive, {chosen->data}});
-            beat += step;
+            // The next figure a whole number of beats later, about the step's time away.
+            const double period = 60.0 / analysis_.tempo;
+            beat += std::max(1, static_cast<int>(std::lround(stepSeconds / period)));
         }
         return events;
     }

@@ -21,6 +21,14 @@ constexpr unsigned TempoWindow = 1024;
 constexpr unsigned SpectrumWindow = 2048;
 constexpr double SilenceDb = -60.0;
 constexpr int MinimumBeats = 16;
+// A faster metrical level is kept when its beats are at least this strong relative to the slower one's.
+constexpr double LevelPreference = 0.75;
+constexpr double OnsetLatency = 0.015;
+// Kicks mark the beat more surely than the off-beat hats and stabs a dance track is full of.
+constexpr double LowWeight = 1.0;
+// Mean onset strength (in spreads above the mean) on the beats below which there is no beat at all;
+// music with a beat scores 5 to 9.
+constexpr double MinimumBeatStrength = 3.0;
 
 struct FvecDeleter {
     void operator()(fvec_t* vector) const { del_fvec(vector); }
@@ -143,6 +151,108 @@ std::vector<double> Regularise(std::vector<double> beats, double seconds) {
     before.insert(before.end(), steady.begin(), steady.end());
     for (double t = before.back() + period; t < seconds - 0.05; t += period) before.push_back(t);
     return before;
+}
+
+// Onset strength per hop: broadband spectral flux plus the rise of the low band (kicks), each in
+// units of its own spread, negative parts dropped.
+std::vector<double> OnsetEnvelope(const HopFeatures& features) {
+    std::vector<double> lowRise(features.low.size(), 0.0);
+    for (std::size_t h = 1; h < features.low.size(); ++h)
+        lowRise[h] = std::max(0.0, std::log1p(features.low[h]) - std::log1p(features.low[h - 1]));
+    const auto scaled = [](const std::vector<double>& values) {
+        double mean = 0, square = 0;
+        for (const double value : values) mean += value;
+        mean /= std::max<std::size_t>(1, values.size());
+        for (const double value : values) square += (value - mean) * (value - mean);
+        const double spread = std::sqrt(square / std::max<std::size_t>(1, values.size()));
+        std::vector<double> out;
+        for (const double value : values) out.push_back(spread > 1e-12 ? std::max(0.0, (value - mean) / spread) : 0.0);
+        return out;
+    };
+    const auto flux = scaled(features.flux);
+    const auto low = scaled(lowRise);
+    std::vector<double> envelope(flux.size());
+    for (std::size_t h = 0; h < flux.size(); ++h) envelope[h] = flux[h] + LowWeight * low[h];
+    return envelope;
+}
+
+// The beat line that best fits the whole song (dynamic programming, as in Ellis 2007): every beat sits
+// on strong onsets about one period after the one before, with room for the tempo to drift. Unlike a
+// tracker that only looks back, it never settles on the off-beats for a stretch.
+std::vector<std::size_t> BeatLine(const std::vector<double>& envelope, double period) {
+    const std::size_t hops = envelope.size();
+    if (hops == 0 || period < 2) return {};
+    constexpr double Tightness = 400.0;
+    std::vector<double> score(hops, 0.0);
+    std::vector<std::ptrdiff_t> previous(hops, -1);
+    const auto shortest = static_cast<std::ptrdiff_t>(std::round(period * 0.8));
+    const auto longest = static_cast<std::ptrdiff_t>(std::round(period * 1.25));
+    for (std::size_t t = 0; t < hops; ++t) {
+        double best = -1e300;
+        std::ptrdiff_t from = -1;
+        for (std::ptrdiff_t gap = shortest; gap <= longest; ++gap) {
+            const auto before = static_cast<std::ptrdiff_t>(t) - gap;
+            if (before < 0) break;
+            const double penalty = std::log(static_cast<double>(gap) / period);
+            const double value = score[static_cast<std::size_t>(before)] - Tightness * penalty * penalty;
+            if (value > best) {
+                best = value;
+                from = before;
+            }
+        }
+        score[t] = envelope[t] + (from >= 0 ? best : 0.0);
+        previous[t] = from;
+    }
+    // End on the best-scoring hop of the last period, then walk back.
+    std::size_t end = hops - 1;
+    const std::size_t lastStart = hops > static_cast<std::size_t>(period) ? hops - static_cast<std::size_t>(period) : 0;
+    for (std::size_t t = lastStart; t < hops; ++t)
+        if (score[t] > score[end]) end = t;
+    std::vector<std::size_t> line;
+    for (auto t = static_cast<std::ptrdiff_t>(end); t >= 0; t = previous[static_cast<std::size_t>(t)]) line.push_back(static_cast<std::size_t>(t));
+    std::reverse(line.begin(), line.end());
+    return line;
+}
+
+double MeanAt(const std::vector<double>& envelope, const std::vector<std::size_t>& line) {
+    if (line.empty()) return 0;
+    double sum = 0;
+    for (const auto hop : line) sum += envelope[hop];
+    return sum / static_cast<double>(line.size());
+}
+
+// Of the tracker's period and its double and half (within the tempo range), the metrical level whose
+// beats land on the strongest onsets; a faster level wins when its beats are nearly as strong, since
+// every beat of the slower one is also one of its own.
+std::vector<double> ConsistentBeats(const HopFeatures& features, const std::vector<double>& tracked, int rate) {
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < tracked.size(); ++i) intervals.push_back(tracked[i] - tracked[i - 1]);
+    const double hopSeconds = static_cast<double>(Hop) / rate;
+    const double period = Median(intervals) / hopSeconds;
+    const auto envelope = OnsetEnvelope(features);
+    struct Level {
+        double period;
+        std::vector<std::size_t> line;
+        double strength;
+    };
+    std::vector<Level> levels;
+    for (const double candidate : {period * 2, period, period / 2}) {
+        const double tempo = 60.0 / (candidate * hopSeconds);
+        if (tempo < MinimumTempo || tempo > MaximumTempo) continue;
+        auto line = BeatLine(envelope, candidate);
+        const double strength = MeanAt(envelope, line);
+        levels.push_back({candidate, std::move(line), strength});
+    }
+    if (levels.empty()) return tracked;
+    // A drone or a hiss: the tracker ticks along, but nothing is struck on its beats.
+    if (std::all_of(levels.begin(), levels.end(), [](const Level& level) { return level.strength < MinimumBeatStrength; })) return {};
+    std::size_t chosen = 0;
+    for (std::size_t i = 1; i < levels.size(); ++i)
+        if (levels[i].strength >= LevelPreference * levels[chosen].strength) chosen = i;
+    // The flux of a frame rises as an onset enters its window; the onset itself is a little earlier.
+    std::vector<double> beats;
+    for (const auto hop : levels[chosen].line) beats.push_back(std::max(0.0, (static_cast<double>(hop) + 1.0) * hopSeconds - OnsetLatency));
+    return beats;
 }
 
 // Keeps every other beat (the half with the stronger accents) or puts a beat between each two, until
@@ -303,12 +413,14 @@ AnalysisResult AnalyseMusic(const MonoAudio& audio, const ProgressCallback& prog
 
     HopFeatures features;
     const auto tracked = TrackAndMeasure(audio, features, progress);
-    if (static_cast<int>(tracked.beats.size()) < MinimumBeats || tracked.confidence < 0.05)
-        return {std::nullopt, "no beat found in the music"};
+    // The tracker's beats give the period; the beat line itself is found over the whole song below.
+    if (tracked.beats.size() < 4) return {std::nullopt, "no beat found in the music"};
 
     MusicAnalysis analysis;
     analysis.seconds = seconds;
-    analysis.beats = Regularise(tracked.beats, seconds);
+    const auto consistent = ConsistentBeats(features, tracked.beats, audio.sampleRate);
+    if (static_cast<int>(consistent.size()) < MinimumBeats) return {std::nullopt, "no beat found in the music"};
+    analysis.beats = Regularise(consistent, seconds);
     const std::size_t hops = features.power.size();
     const int rate = audio.sampleRate;
 
