@@ -22,6 +22,7 @@ long ParseCount(const std::string& option, const std::string& text) {
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
+    bool sceneGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -37,7 +38,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                 throw std::invalid_argument("--data-in-use needs read-only or exit, not '" + choice + "'");
             options.exitIfDataInUse = choice == "exit";
         }
-        else if (argument == "--scene") options.scene = value();
+        else if (argument == "--scene") options.scene = value(), sceneGiven = true;
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
@@ -51,11 +52,14 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--save-video") options.saveVideo = true;
         else if (argument == "--videos-dir") options.videosDir = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
+        else if (argument == "--demo") options.demo = true;
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
         else throw std::invalid_argument("unknown option '" + argument + "' (see --help)");
     }
     if (!HasDisplay()) options.headless = true;
+    // A headless run with nothing to do (`make run` without a display) plays the demonstration.
+    if (options.headless && !options.frames && !sceneGiven && options.play.empty() && options.screenshots.empty()) options.demo = true;
     return options;
 }
 
@@ -91,10 +95,12 @@ std::string UsageText() {
            "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
+           "  --demo             the demonstration: a song played Solo by a simulated dancer to the results,\n"
+           "                     with screenshots (and the clip) kept under the data folder; ends by itself\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
-           "A headless run without --frames plays a short demonstration and exits.\n";
+           "A headless run given no --frames, --scene, --play or --screenshot-at plays the demonstration.\n";
 }
 
 }  // namespace Kinetra::App

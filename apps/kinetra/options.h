@@ -24,6 +24,7 @@ struct Options {
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
+    bool demo = false;             // the demonstration; also a headless run given nothing else to do
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
     bool help = false;
     bool version = false;
