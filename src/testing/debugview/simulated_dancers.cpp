@@ -1,11 +1,15 @@
 #include "testing/debugview/simulated_dancers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "core/game_manager.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
+#include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/clap.h"
 #include "gameplay/moves/pose.h"
 #include "gameplay/moves/swipe.h"
@@ -47,6 +51,9 @@ glm::vec2 CentreOf(const Engine::Node& node) {
 constexpr float ClapHalfGap = 0.12f;  // of the clap's own width
 
 constexpr double NotYet = 1e12;
+// Camera-image pixels a grid may stray before the figure walks after it (the lock-step reading of
+// tweened grids is never quite still).
+constexpr float WalkThreshold = 6.0f;
 
 }  // namespace
 
@@ -70,6 +77,9 @@ void SimulatedDancers::Follow(Gameplay::BaseMove<>& move, const Simulation::Anno
         const double lateDraw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
         entry.skipped = skipDraw < settings.missRate;
         entry.late = lateDraw * settings.lateSeconds;
+        if (entry.skipped)
+            Engine::Log::Info("Simulated dancer of player ", settings.player, " leaves out a move at cell ", move.moveRef->position.x, ",",
+                              move.moveRef->position.y);
     }
     entry.skipped = entry.skipped || settings.skill == DancerSkill::Idle;
     const auto limbFor = [&](const Core::BodyTracking::UIPointType point) {
@@ -210,6 +220,19 @@ void SimulatedDancers::OnLateUpdate() {
     for (const Simulation::AnnouncedDancer& dancer : dancers) {
         AssignLimbs(dancer.personIndex, now);
         auto targets = std::make_shared<Simulation::DancerTargets>();
+        // Stands under the player's grid while the song plays: a new walk when the grid stands elsewhere
+        // than the last walk led (switch sides, the twisted phase), never out of the picture.
+        Walk& walk = walks_[dancer.personIndex];
+        Engine::RectTransform* grid = dancer.settings.player == 2 ? Gameplay::GridManager::Player2Grid() : Gameplay::GridManager::Player1Grid();
+        if (grid && Core::GameManager::CurrentGameState() == Core::GameManager::GameState::Play) {
+            const float margin = dancer.stature * 0.3f;
+            const float x = std::clamp(toImage(grid->WorldRect().Center()).x, margin, std::max(margin, imageSize.x - margin));
+            const float wanted = x - dancer.floorX;
+            const float led = walk.steps.empty() ? 0.0f : walk.steps.back().toOffset;
+            if (std::abs(wanted - led) > WalkThreshold)
+                walk.steps.push_back({now, Simulation::DancerOffset(walk.steps, now, dancer.stature), wanted});
+        }
+        targets->steps = walk.steps;
         for (const Followed& entry : followed_)
             if (entry.personIndex == dancer.personIndex && !entry.skipped)
                 for (std::size_t index = 0; index < entry.targets.size(); ++index)
@@ -224,6 +247,7 @@ void SimulatedDancers::OnDisable() {
     for (const int person : published_) Simulation::DancerBoard::Publish(person, nullptr);
     published_.clear();
     followed_.clear();
+    walks_.clear();
     random_.clear();
 }
 
