@@ -17,6 +17,8 @@
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "game/play_results.h"
+#include "game/update_check.h"
+#include "services/networking/network_config.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
@@ -36,10 +38,13 @@
 #include "demo.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "gameplay/moves/move_manager.h"
+#include "gameplay/tutorial/tutorial_controller.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -58,6 +63,8 @@ constexpr long DemoFrameLimit = 60 * 60;
 constexpr long HeadlessFrameLimit = 600;
 // How long the demonstration waits for its clip's copy after the results.
 constexpr long ClipWaitFrames = 60 * 20;
+// The tutorial waits for its players: a headless run of it ends when it leaves, or after 10 minutes.
+constexpr long TutorialFrameLimit = 60 * 60 * 10;
 
 // Exit statuses: a finished run, a failure while running, a command line that cannot run.
 constexpr int ExitSuccess = 0;
@@ -71,6 +78,8 @@ struct CheckedOptions {
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
     std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
+    // --scene Tutorial --auto-complete: the tutorial's moves of these players complete themselves.
+    bool tutorialAutoComplete[2] = {false, false};
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -162,9 +171,18 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.difficulty.empty() || !options.autoComplete.empty() || !options.resultsJson.empty()) {
-        return usageError("--difficulty, --auto-complete and --results-json go with --play");
-    } else if (!options.mode.empty() || !options.body.empty()) {
+    } else if (!options.difficulty.empty() || !options.resultsJson.empty() ||
+               (!options.autoComplete.empty() && options.scene != "Tutorial")) {
+        return usageError("--difficulty and --results-json go with --play, --auto-complete with --play or --scene Tutorial");
+    }
+    if (options.play.empty() && !options.autoComplete.empty()) {
+        try {
+            Kinetra::Gameplay::ParseAutoComplete(options.autoComplete, checked.tutorialAutoComplete);
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
+    }
+    if (options.play.empty() && (!options.mode.empty() || !options.body.empty())) {
         // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
             Kinetra::Gameplay::SceneModeRequest request;
@@ -199,6 +217,8 @@ struct Game {
     std::string clipProblem;
     bool clipPending = false;
     bool clipWatched = false;
+    std::string tutorialLeftFor;
+    std::string tutorialProgress;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -231,7 +251,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
         Engine::Log::Error("No sound: ", error.what());
     }
     try {
-        game->display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+        game->display = Engine::Display::Open({.headless = options.headless, .width = options.width, .height = options.height, .title = "Kinetra"});
     } catch (const std::exception& error) {
         Engine::Log::Error("No display: ", error.what());
         return nullptr;
@@ -252,11 +272,16 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::Testing::RegisterReportComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
     Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(0, checked.tutorialAutoComplete[0]);
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(1, checked.tutorialAutoComplete[1]);
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
+    if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
+    if (!options.apiCaFile.empty()) Kinetra::Core::Networking::NetworkConfig::caFileOverride = options.apiCaFile;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     if (options.demo) {
         running.demo = std::make_unique<Kinetra::App::DemoShots>(Kinetra::App::DemoShots::NewFolder(Engine::Paths::PersistentDataPath()),
@@ -285,7 +310,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
 }
 
 // Why a run ends; Running until it does.
-enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone };
+enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone, TutorialDone };
 
 struct RunState {
     long frame = 0;
@@ -313,10 +338,14 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
     // its screenshots, or a fixed length.
     // A played song ends once the results show their next button and every screenshot is taken.
     if (checked.play) return game.resultsShown && game.screenshotsLeft == 0 ? RunEnd::PlayDone : RunEnd::Running;
+    // The tutorial ends by itself once it has loaded the scene it leads to.
+    if (options.scene == "Tutorial" && !game.tutorialLeftFor.empty() && game.currentScene == game.tutorialLeftFor)
+        return game.screenshotsLeft == 0 ? RunEnd::TutorialDone : RunEnd::Running;
     if (checked.screenshots.empty() && options.scene == "Startup")
         return state.framesOnMenu >= DemoFramesOnMenu || state.frame >= DemoFrameLimit ? RunEnd::DemoDone : RunEnd::Running;
     if (!checked.screenshots.empty()) return game.screenshotsLeft == 0 ? RunEnd::ScreenshotsTaken : RunEnd::Running;
-    return state.frame >= HeadlessFrameLimit ? RunEnd::TimeLimit : RunEnd::Running;
+    const long limit = options.scene == "Tutorial" ? TutorialFrameLimit : HeadlessFrameLimit;
+    return state.frame >= limit ? RunEnd::TimeLimit : RunEnd::Running;
 }
 
 int Run(const CheckedOptions& checked, Game& game) {
@@ -332,6 +361,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
         asked.reset();
     }
+    Kinetra::Core::PlaceUpdateCheck(game.world);
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;
@@ -356,6 +386,10 @@ int Run(const CheckedOptions& checked, Game& game) {
                 game.clipPending = !game.clip && game.clipProblem.empty() && VideoRecording::LastRecordedVideoPath().has_value();
                 state.clipDeadline = state.frame + ClipWaitFrames;
             }
+        }
+        if (Kinetra::Gameplay::TutorialController::HasInstance() && !Kinetra::Gameplay::TutorialController::Instance()->LeftFor().empty()) {
+            game.tutorialLeftFor = Kinetra::Gameplay::TutorialController::Instance()->LeftFor();
+            game.tutorialProgress = Kinetra::Gameplay::TutorialController::FormattedProgressionTotal();
         }
         end = EndOfRun(checked, game, state);
         if (end == RunEnd::Running && !options.headless) {
@@ -430,6 +464,10 @@ int Run(const CheckedOptions& checked, Game& game) {
         }
         break;
     }
+    case RunEnd::TutorialDone:
+        std::printf("Tutorial finished: %s moves, then \"%s\" after %ld frames (%.2f s of game time)\n", game.tutorialProgress.c_str(),
+                    game.tutorialLeftFor.c_str(), state.frame, game.world.Time().time);
+        break;
     case RunEnd::TimeLimit:
         std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), state.frame);
         break;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "engine/net/web_address.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,6 +18,26 @@ long ParseCount(const std::string& option, const std::string& text) {
     }
     if (used != text.size() || value <= 0) throw std::invalid_argument(option + " needs a positive whole number, not '" + text + "'");
     return value;
+}
+
+// "WIDTHxHEIGHT", each from 320 to 7680.
+void ParseSize(const std::string& text, Options& options) {
+    const auto cross = text.find('x');
+    const auto part = [&](const std::string& piece) {
+        std::size_t used = 0;
+        int value = 0;
+        try {
+            value = std::stoi(piece, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != piece.size() || value < 320 || value > 7680)
+            throw std::invalid_argument("--size needs WIDTHxHEIGHT (320 to 7680 each), not '" + text + "'");
+        return value;
+    };
+    if (cross == std::string::npos) part("");
+    options.width = part(text.substr(0, cross));
+    options.height = part(text.substr(cross + 1));
 }
 
 }  // namespace
@@ -42,6 +64,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
+        else if (argument == "--size") ParseSize(value(), options);
         else if (argument == "--song") options.song = value();
         else if (argument == "--play") options.play = value();
         else if (argument == "--mode") options.mode = value();
@@ -51,6 +74,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
         else if (argument == "--videos-dir") options.videosDir = value();
+        else if (argument == "--api-base-url") {
+            options.apiBaseUrl = value();
+            if (const auto check = Engine::Net::CheckHttpsAddress(options.apiBaseUrl); !check.address)
+                throw std::invalid_argument("--api-base-url: " + check.reason);
+        }
+        else if (argument == "--api-ca-file") options.apiCaFile = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--demo") options.demo = true;
         else if (argument == "--help" || argument == "-h") options.help = true;
@@ -97,7 +126,10 @@ std::string UsageText() {
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
            "  --demo             the demonstration: a song played Solo by a simulated dancer to the results,\n"
            "                     with screenshots (and the clip) kept under the data folder; ends by itself\n"
+           "  --api-base-url URL the backend server (https) asked for app updates; default: none, no check\n"
+           "  --api-ca-file PEM  trust the certificates in PEM for that server instead of the system's\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
+           "  --size WxH         window (or headless frame) size in pixels; default 1280x720\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
            "A headless run given no --frames, --scene, --play or --screenshot-at plays the demonstration.\n";

@@ -7,6 +7,8 @@
 #include "game/core_systems.h"
 #include "media/sfx/sfx_components.h"
 #include "services/analytics/analytics.h"
+#include "services/updates/app_update.h"
+#include "ui/updates/app_update_modal_controller.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
@@ -14,6 +16,7 @@
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
 #include "gameplay/run/run_components.h"
+#include "gameplay/tutorial/tutorial_controller.h"
 #include "localization/localized_text.h"
 #include "ui/ui_components.h"
 
@@ -29,11 +32,14 @@ void RegisterGameComponents() {
     Kinetra::Localization::RegisterLocalizationComponents();
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     Kinetra::Analytics::RegisterAnalyticsComponents();
+    Updates::RegisterUpdateComponents();
+    Updates::RegisterUpdateOverlayComponents();
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
     SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
     Gameplay::RegisterRunComponents();
+    Gameplay::RegisterTutorialComponents();
     Calibration::RegisterCalibrationComponents();
 }
 
