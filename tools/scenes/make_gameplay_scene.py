@@ -284,6 +284,7 @@ def main():
             "currentPhaseDisplayBubble": ref("bubble"), "currentPhaseDisplayText": ref("bubbletext", "Text"),
             "buttonGroup": ref("endmenu"), "playAgainBtn": ref("again"), "mainMenuBtn": ref("mainmenu"),
             "highScoresBtn": ref("scores"), "nextBtn": ref("next"), "nextRoundBtn": ref("nextround"),
+            "saveVideoBtn": ref("savevideo"), "clipStatusText": ref("clipstatus", "Text"),
             "kinetraLogo": ref("logo"), "jumboKinetraLogo": ref("jumbo"), "newRecordIndicator": ref("record"),
             "confettiRain": ref("rain"), "teamScoreIndicator": ref("rounds", "ScoreCounterController")}}],
              [node("Bubble", [rect((0, 300), (420, 80)), image((1, 1, 1, 0.95), "RoundedRectangle", cornerRadius=40)],
@@ -307,8 +308,11 @@ def main():
                          active=False),
                     hold_button("again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
                     hold_button("scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
-                    hold_button("mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu")],
-                   node_id="endmenu", active=False)],
+                    hold_button("mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu"),
+                    hold_button("savevideo", "SAVE VIDEO", (0, -245), results_ref, "OnSaveVideoButton")],
+                   node_id="endmenu", active=False),
+              node("ClipStatus", [rect((0, -335), (1100, 40)), text("", 26, (0.85, 0.88, 0.95, 1))], node_id="clipstatus",
+                   active=False)],
              node_id="results"),
     ]
     for item in results[3]["children"]:
