@@ -214,7 +214,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
         Engine::Log::Error("No sound: ", error.what());
     }
     try {
-        game->display = Engine::Display::Open({.headless = options.headless, .width = 1280, .height = 720, .title = "Kinetra"});
+        game->display = Engine::Display::Open({.headless = options.headless, .width = options.width, .height = options.height, .title = "Kinetra"});
     } catch (const std::exception& error) {
         Engine::Log::Error("No display: ", error.what());
         return nullptr;

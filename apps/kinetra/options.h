@@ -23,6 +23,8 @@ struct Options {
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
+    int width = 1280;              // --window WIDTHxHEIGHT: window (or headless frame) size
+    int height = 720;
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
     bool help = false;
     bool version = false;

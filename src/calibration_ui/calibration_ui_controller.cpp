@@ -52,6 +52,7 @@ void CalibrationUIController::OnCreate() {
         return current && current->IsPositionCalibrationComplete;
     };
     SetRenderingModeForAll(true);
+    if (warningsController) warningsController->SuppressAllWarnings();
 }
 
 void CalibrationUIController::OnTeardown() {
@@ -85,10 +86,17 @@ void CalibrationUIController::OnStart() {
                }};
     matchesFound = {ColorBandDetectionManager::OnColorMatchesFound,
                     [this](const auto&) { colorBandsFound = ColorBandDetectionManager::AreCorrectBandsDetected(); }};
+    if (warningsController) {
+        // The warnings controller goes with the scene: these subscriptions need no removal.
+        warningsController->onMissingBandsConfirmed.Subscribe([this] { OnMissingBandsConfirmed(); });
+        warningsController->onMissingBandsCancelled.Subscribe([this] { OnMissingBandsCancelled(); });
+        warningsController->onHelpRequested.Subscribe([this] { OnHelpButtonPressed(); });
+    } else {
+        Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field warningsController is missing");
+    }
     GameManager::SetGameState(GameManager::GameState::Calibration);
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
     SetActive(frameElements, true);
-    SetActive(missingBands, false);
     SetActive(confirmationPopup, false);
     StartRoutine(ShowPromptSequence());
     ColorBandDetectionManager::ForceColorAssignment();
@@ -122,12 +130,42 @@ void CalibrationUIController::SetUp() {
             return;
         }
         display->Init(i);
+        // The display goes with the scene before this controller: the subscription is never removed.
+        display->playerIsReady.Subscribe([this, i](bool complete) { DisableWarningsOnCompleteCalibration(i, complete); });
         activeDisplays.push_back(display);
     }
     LayoutCalibrationDisplays();
 }
 
+void CalibrationUIController::ClearWarnings() {
+    if (!warningsController) return;
+    warningsController->HideVisibleWarnings(true);
+    // Clearing must not lose a question the flow is waiting on, or nothing could answer it.
+    if (waitingForMissingBandsResponse) warningsController->ShowMissingBandsWarning();
+}
+
+void CalibrationUIController::DisableWarningsOnCompleteCalibration(const int playerIndex, const bool complete) {
+    if (!warningsController) return;
+    if (playerIndex == 0)
+        warningsController->ShouldAllowProximityWarningsForPlayer1(!complete);
+    else
+        warningsController->ShouldAllowProximityWarningsForPlayer2(!complete);
+}
+
+void CalibrationUIController::OnTutorialVideoClosed() {
+    ClearWarnings();
+    if (!warningsController) return;
+    warningsController->StartHavingTroubleTimer();
+    warningsController->StartArmsOnlyCheckTimer();
+}
+
+void CalibrationUIController::OnHelpButtonPressed() {
+    PlaySound(SFX::UiSoundType::GesturalBuildOn);
+    Engine::Log::Info("Calibration: help requested");
+}
+
 void CalibrationUIController::LayoutCalibrationDisplays() {
+    ClearWarnings();
     if (activeDisplays.empty() || !calibDisplayRootTransform) return;
     const Engine::Rect root = calibDisplayRootTransform->GetRect();
     const bool armsOnly = GameManager::IsArmsOnly();
@@ -144,7 +182,10 @@ void CalibrationUIController::LayoutCalibrationDisplays() {
         rect->anchoredPosition = {b + static_cast<float>(i) * (w + g), 0};
         rect->sizeDelta = {w, h};
     }
-    if (isIntroAnimationComplete) SetRenderingModeForAll(false);
+    if (isIntroAnimationComplete) {
+        if (warningsController) warningsController->AllowWarnings();
+        SetRenderingModeForAll(false);
+    }
 }
 
 Engine::Routine CalibrationUIController::ShowPromptSequence() {
@@ -170,11 +211,17 @@ void CalibrationUIController::EndIntro() {
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(true);
     SetCalloutComplete(false);
     SetActive(buttonsGroup, true);
+    if (warningsController) {
+        warningsController->AllowWarnings();
+        warningsController->StartHavingTroubleTimer();
+        warningsController->StartArmsOnlyCheckTimer();
+    }
     isIntroAnimationComplete = true;
     Engine::Log::Info("Calibration: hold the targets (", activeDisplays.size(), " players)");
 }
 
 void CalibrationUIController::SetCalloutComplete(bool status) {
+    ClearWarnings();
     SetActive(confirmationPopup, status);
     if (status) PlaySound(SFX::UiSoundType::CalibratePlayerCompletion);
 }
@@ -188,7 +235,10 @@ void CalibrationUIController::OnUpdate() { Tick(static_cast<float>(GetWorld().Ti
 
 void CalibrationUIController::Tick(float deltaTime) {
     if (changingScenes || !isColorCalibrationComplete) return;
-    if (!AreAllPlayersReady()) return;
+    const bool ready = AreAllPlayersReady();
+    if (warningsController) warningsController->allowHavingTroubleWarning = !ready;
+    // Without camera images nobody is where the outline says: nothing completes.
+    if (!ready || (warningsController && warningsController->CameraLost())) return;
     IsPositionCalibrationComplete = true;
     if (waitingForMissingBandsResponse) return;
     if (colorBandsFound) {
@@ -199,7 +249,7 @@ void CalibrationUIController::Tick(float deltaTime) {
     if (colorBandSearchTimer < ColorBandSearchTimeMax) return;
     if (CurrentCalibrationAttempts == 1) {
         waitingForMissingBandsResponse = true;
-        SetActive(missingBands, true);
+        if (warningsController) warningsController->ShowMissingBandsWarning();
         Engine::Log::Info("Calibration: bands not seen; asking the players to check them");
     } else {
         GoToNextScene();
@@ -218,8 +268,8 @@ void CalibrationUIController::GoToNextScene() {
 
 Engine::Routine CalibrationUIController::GoToNextSceneRoutine() {
     changingScenes = true;
+    if (warningsController) warningsController->SuppressAllWarnings();
     SetActive(buttonsGroup, false);
-    SetActive(missingBands, false);
     SetCalloutComplete(true);
     float wait = 0;
     for (auto* display : activeDisplays) wait = std::max(wait, display->PlayFinishingAnimation());
@@ -272,7 +322,6 @@ void CalibrationUIController::OnMissingBandsCancelled() {
     colorBandSearchTimer = 0;
     waitingForMissingBandsResponse = false;
     IsPositionCalibrationComplete = false;
-    SetActive(missingBands, false);
     for (auto* display : activeDisplays) display->Reset();
 }
 

@@ -4,16 +4,17 @@
 //
 // Scene fields: "promptShowTime" (5 s), "calibDisplayRootTransform" (parent of the outlines, over the
 // camera image), "calibDisplayTemplate" (template name), "buttonsGroup", "confirmationPopup",
-// "frameElements", "putABandNonTeamVersion", "passTheBands", "putABandTeamVersion", "missingBands"
-// (the question panel), "fullBodyGap", "armsOnlyGap" (units between outlines), "margin" (units
-// left free of the root's height). Scene-callable: "HandleBackButtonPressed", "OnMissingBandsConfirmed",
-// "OnMissingBandsCancelled". Main thread only.
+// "frameElements", "putABandNonTeamVersion", "passTheBands", "putABandTeamVersion",
+// "warningsController" (the scene's CalibrationWarningsController), "fullBodyGap", "armsOnlyGap" (units between outlines), "margin" (units
+// left free of the root's height). Scene-callable: "HandleBackButtonPressed", "OnHelpButtonPressed".
+// Main thread only.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "bands/calibration/color_band_detection_manager.h"
+#include "calibration_ui/calibration_warnings_controller.h"
 #include "calibration_ui/player_calibration_display.h"
 #include "core/game_manager.h"
 #include "core/scene_loader.h"
@@ -47,7 +48,7 @@ public:
     Engine::Live<Engine::Node> putABandNonTeamVersion;
     Engine::Live<Engine::Node> passTheBands;
     Engine::Live<Engine::Node> putABandTeamVersion;
-    Engine::Live<Engine::Node> missingBands;
+    Engine::Live<CalibrationWarningsController> warningsController;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -70,6 +71,10 @@ public:
     void HandleBackButtonPressed();
     void OnMissingBandsConfirmed();
     void OnMissingBandsCancelled();
+    void OnHelpButtonPressed();
+    void OnTutorialVideoClosed();
+    // Player i's distance warnings are allowed exactly while player i is not complete.
+    void DisableWarningsOnCompleteCalibration(int playerIndex, bool complete);
     void LayoutCalibrationDisplays();
     // One frame of the per-frame check with `deltaTime` seconds.
     void Tick(float deltaTime);
@@ -89,13 +94,12 @@ public:
             .Field("putABandNonTeamVersion", &CalibrationUIController::putABandNonTeamVersion)
             .Field("passTheBands", &CalibrationUIController::passTheBands)
             .Field("putABandTeamVersion", &CalibrationUIController::putABandTeamVersion)
-            .Field("missingBands", &CalibrationUIController::missingBands)
+            .Field("warningsController", &CalibrationUIController::warningsController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)
             .Field("margin", &CalibrationUIController::margin)
             .Method("HandleBackButtonPressed", &CalibrationUIController::HandleBackButtonPressed)
-            .Method("OnMissingBandsConfirmed", &CalibrationUIController::OnMissingBandsConfirmed)
-            .Method("OnMissingBandsCancelled", &CalibrationUIController::OnMissingBandsCancelled);
+            .Method("OnHelpButtonPressed", &CalibrationUIController::OnHelpButtonPressed);
     }
 
 private:
@@ -106,6 +110,8 @@ private:
     void SetCalloutComplete(bool status);
     void SetRenderingModeForAll(bool none);
     void ProceedToGame(Scene scene);
+    // Hides and clears every warning; a missing-bands question still waiting for its answer comes back.
+    void ClearWarnings();
 
     static inline CalibrationUIController* current = nullptr;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> completed;

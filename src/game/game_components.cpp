@@ -6,6 +6,7 @@
 #include "engine/render/register.h"
 #include "game/core_systems.h"
 #include "media/sfx/sfx_components.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
@@ -35,6 +36,7 @@ void RegisterGameComponents() {
     UI::RegisterUIComponents();
     Gameplay::RegisterRunComponents();
     Calibration::RegisterCalibrationComponents();
+    Engine::ComponentRegistry::Instance().Register<Player::ProximityWarningManager>("ProximityWarningManager");
 }
 
 }  // namespace Kinetra::Core
