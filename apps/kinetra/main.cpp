@@ -1,5 +1,6 @@
 // The game executable: sets up paths, log, language, camera, sound and display, then runs the frame loop.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "core/game_manager.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
+#include "game/play_results.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
@@ -151,8 +153,8 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.difficulty.empty() || !options.autoComplete.empty()) {
-        return usageError("--difficulty and --auto-complete go with --play");
+    } else if (!options.difficulty.empty() || !options.autoComplete.empty() || !options.resultsJson.empty()) {
+        return usageError("--difficulty, --auto-complete and --results-json go with --play");
     } else if (!options.mode.empty() || !options.body.empty()) {
         // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
@@ -351,16 +353,27 @@ int Run(const CheckedOptions& checked, Game& game) {
         const bool twoPlayers = Kinetra::Core::GameManager::CurrentGameMode() != Kinetra::Core::GameManager::GameMode::Solo;
         line(1, run->p1ScoringData, run->p1PlayerScoreViewController.Get());
         if (twoPlayers) line(2, run->p2ScoringData, run->p2PlayerScoreViewController.Get());
-        // One counter line per player for scripts: the total with one decimal, the six counters,
-        // "winner" in two-player modes for the player who won overall.
-        const auto counters = [twoPlayers](int player, const Kinetra::Gameplay::Data::PlayerScoringData& s) {
-            std::printf("player %d: %.1f%% spots %d/%d claps %d/%d straight %d/%d curved %d/%d poses %d/%d minigame %d/%d%s\n", player,
-                        static_cast<double>(s.TotalPercent()), s.spotsHit, s.spotsTotal, s.clapsHit, s.clapsTotal, s.straightSwipesHit,
-                        s.straightSwipesTotal, s.curvedSwipesHit, s.curvedSwipesTotal, s.posesHit, s.posesTotal, s.minigameHit,
-                        s.minigameTotal, twoPlayers && s.didWinOverall ? " winner" : "");
+        // One counter line per player for scripts, and the same as JSON when asked.
+        Kinetra::Game::PlayResults results;
+        results.song = options.play;
+        if (const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play)) results.song = song->folder.filename().string();
+        const auto lower = [](std::string text, const char* fallback) {
+            for (char& letter : text) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+            return text.empty() ? std::string(fallback) : text;
         };
-        counters(1, run->p1ScoringData);
-        if (twoPlayers) counters(2, run->p2ScoringData);
+        results.mode = lower(options.mode, "solo");
+        results.difficulty = lower(options.difficulty, "easy");
+        results.body = lower(options.body, "full");
+        results.twoPlayers = twoPlayers;
+        results.players.push_back({1, run->p1ScoringData});
+        if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
+        for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
+        if (!options.resultsJson.empty()) {
+            if (const std::string error = Kinetra::Game::WriteResultsJson(options.resultsJson, results); !error.empty()) {
+                std::fprintf(stderr, "kinetra: --results-json: %s\n", error.c_str());
+                status = ExitFailure;
+            }
+        }
         break;
     }
     case RunEnd::TimeLimit:

@@ -47,6 +47,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--difficulty") options.difficulty = value();
         else if (argument == "--body") options.body = value();
         else if (argument == "--auto-complete") options.autoComplete = value();
+        else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
         else if (argument == "--videos-dir") options.videosDir = value();
         else if (argument == "--window") {
@@ -96,6 +97,7 @@ std::string UsageText() {
            "  --difficulty D     with --play: easy (default) or hard\n"
            "  --body B           with --play or --scene: full (default) or arms\n"
            "  --auto-complete P  with --play: moves of player 1, 2 or 1,2 complete themselves\n"
+           "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"

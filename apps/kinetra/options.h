@@ -20,6 +20,7 @@ struct Options {
     std::string difficulty;        // with play: easy, hard; empty: easy
     std::string body;              // with play: full, arms; empty: full
     std::string autoComplete;      // with play: 1, 2 or 1,2
+    std::string resultsJson;       // with play: write the results here as JSON
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder

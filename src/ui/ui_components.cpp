@@ -14,12 +14,16 @@
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
+#include "ui/widgets/button_radio_group.h"
 #include "ui/widgets/circular_fill_controller.h"
 #include "ui/widgets/base_ui_progress_animation.h"
 #include "ui/widgets/infinite_scroll_controller.h"
 #include "ui/widgets/mirror_rect_transform.h"
+#include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
 #include "ui/widgets/star_animator.h"
+#include "ui/widgets/text_link_opener.h"
+#include "ui/widgets/toggles.h"
 
 namespace Kinetra::UI {
 
@@ -31,6 +35,11 @@ void RegisterUIComponents() {
     registry.Register<Utilities::InfiniteScrollController>("InfiniteScrollController");
     registry.Register<Utilities::ScaleFadeProgressAnimation>("ScaleFadeProgressAnimation");
     registry.Register<Utility::MirrorRectTransform>("MirrorRectTransform");
+    registry.Register<Utility::OpenURL>("OpenURL");
+    registry.Register<Utilities::TextLinkOpener>("TextLinkOpener");
+    registry.Register<Utilities::ObjectToggle>("ObjectToggle");
+    registry.Register<Utilities::TextToggle>("TextToggle");
+    registry.Register<Utilities::ButtonRadioGroup>("ButtonRadioGroup");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

@@ -6,6 +6,9 @@
 #include "engine/node.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
+#include "gameplay/moves/clap.h"
+#include "gameplay/moves/pose.h"
+#include "gameplay/moves/swipe.h"
 #include "tracking/webcam/camera_image_mapping.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 
@@ -34,6 +37,17 @@ bool IsLive(const Gameplay::BaseMove<>& move) {
     return !move.WasCleared() && !Gameplay::HasEnded(move.GetMoveState());
 }
 
+glm::vec2 CentreOf(const Engine::Node& node) {
+    const auto* rect = node.GetComponent<Engine::RectTransform>();
+    return rect ? rect->WorldRect().Center() : glm::vec2(node.Position());
+}
+
+// The two hands of a clap meet side by side, as hands do, not in one point (the pose model would
+// take two wrists in one place for one).
+constexpr float ClapHalfGap = 0.12f;  // of the clap's own width
+
+constexpr double NotYet = 1e12;
+
 }  // namespace
 
 Kinetra::WebcamView* SimulatedDancers::CameraView() {
@@ -44,26 +58,105 @@ Kinetra::WebcamView* SimulatedDancers::CameraView() {
     return cameraView.Get();
 }
 
-void SimulatedDancers::Follow(Gameplay::BaseMove<>& move, const Simulation::AnnouncedDancer& dancer, const double now) {
+void SimulatedDancers::Follow(Gameplay::BaseMove<>& move, const Simulation::AnnouncedDancer& dancer) {
     Followed entry;
     entry.move = &move;
     entry.personIndex = dancer.personIndex;
     const Simulation::DancerSettings& settings = dancer.settings;
     std::mt19937_64& random = random_.try_emplace(dancer.personIndex, settings.seed).first->second;
-    double late = 0.0;
     if (settings.skill == DancerSkill::Sloppy) {
         // Two draws per move whatever the outcome, so one choice does not shift the others.
         const double skipDraw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
         const double lateDraw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
         entry.skipped = skipDraw < settings.missRate;
-        late = lateDraw * settings.lateSeconds;
+        entry.late = lateDraw * settings.lateSeconds;
     }
     entry.skipped = entry.skipped || settings.skill == DancerSkill::Idle;
-    const Limb limb = LimbOf(move.moveRef ? move.moveRef->limb : Core::BodyTracking::UIPointType::LeftHand);
-    entry.target.limb = settings.skill == DancerSkill::WrongLimb ? OtherSide(limb) : limb;
-    entry.target.from = now + late;
-    entry.target.until = 1e12;
-    followed_.push_back(entry);
+    const auto limbFor = [&](const Core::BodyTracking::UIPointType point) {
+        const Limb limb = LimbOf(point);
+        return settings.skill == DancerSkill::WrongLimb ? OtherSide(limb) : limb;
+    };
+    const auto add = [&](const Core::BodyTracking::UIPointType point) {
+        Simulation::DancerTarget target;
+        target.limb = limbFor(point);
+        target.from = NotYet;
+        target.until = 1e12;
+        entry.targets.push_back(target);
+        entry.assigned.push_back(false);
+    };
+    if (auto* pose = dynamic_cast<Gameplay::MoveTypes::Pose*>(&move)) {
+        for (const auto& spot : pose->subSpotControllers)
+            if (spot) add(spot->limbAssignment);
+    } else if (auto* clap = dynamic_cast<Gameplay::MoveTypes::Clap*>(&move)) {
+        add(clap->FirstHand());
+        add(clap->SecondHand());
+    } else {
+        add(move.moveRef->limb);
+    }
+    followed_.push_back(std::move(entry));
+}
+
+template <typename ToImage>
+void SimulatedDancers::Aim(Followed& entry, Gameplay::BaseMove<>& move, const double now, const ToImage& toImage) const {
+    const bool alive = move.GetMoveState() == Gameplay::MoveState::ALIVE || move.GetMoveState() == Gameplay::MoveState::PAUSED;
+    const bool turnedAlive = alive && !entry.aliveSeen;
+    entry.aliveSeen = entry.aliveSeen || alive;
+    if (auto* swipe = dynamic_cast<Gameplay::MoveTypes::Swipe*>(&move)) {
+        // Onto the handle where the path starts, then along the chevrons once the swipe is alive.
+        const std::vector<glm::vec2>& chevrons = swipe->Path().Chevrons();
+        if (chevrons.empty() || entry.targets.empty()) return;
+        Simulation::DancerTarget& target = entry.targets.front();
+        target.point = toImage(glm::vec2(swipe->FromPathUnits(chevrons.front())));
+        target.stroke.clear();
+        for (std::size_t index = 1; index < chevrons.size(); ++index) target.stroke.push_back(toImage(glm::vec2(swipe->FromPathUnits(chevrons[index]))));
+        if (turnedAlive) target.strokeFrom = now;
+        else if (!entry.aliveSeen) target.strokeFrom = NotYet;
+        target.strokeSeconds = StrokeSeconds;
+        return;
+    }
+    if (auto* pose = dynamic_cast<Gameplay::MoveTypes::Pose*>(&move)) {
+        for (std::size_t index = 0; index < entry.targets.size() && index < pose->subSpotControllers.size(); ++index)
+            if (const auto& spot = pose->subSpotControllers[index]) entry.targets[index].point = toImage(CentreOf(spot->GetNode()));
+        return;
+    }
+    if (dynamic_cast<Gameplay::MoveTypes::Clap*>(&move)) {
+        // Both hands set off once it is alive: hands already on it then would have to leave and come back.
+        const auto* rect = move.GetNode().GetComponent<Engine::RectTransform>();
+        const glm::vec2 centre = CentreOf(move.GetNode());
+        const float gap = rect ? rect->WorldRect().width * ClapHalfGap : 0.0f;
+        for (std::size_t index = 0; index < entry.targets.size(); ++index) {
+            Simulation::DancerTarget& target = entry.targets[index];
+            // The first hand is the chart's limb; on screen a left hand stands left.
+            const bool left = target.limb == Limb::LeftArm;
+            target.point = toImage(centre + glm::vec2(left ? -gap : gap, 0.0f));
+        }
+        return;
+    }
+    for (Simulation::DancerTarget& target : entry.targets) target.point = toImage(CentreOf(move.GetNode()));
+}
+
+void SimulatedDancers::AssignLimbs(const int personIndex, const double now) {
+    for (const Limb limb : {Limb::LeftArm, Limb::RightArm, Limb::LeftLeg, Limb::RightLeg}) {
+        Followed* waiting = nullptr;
+        std::size_t waitingIndex = 0;
+        bool busy = false;
+        for (Followed& entry : followed_) {
+            if (entry.personIndex != personIndex || entry.skipped || entry.ended) continue;
+            for (std::size_t index = 0; index < entry.targets.size(); ++index) {
+                if (entry.targets[index].limb != limb) continue;
+                if (entry.assigned[index]) busy = true;
+                else if (!waiting) {
+                    waiting = &entry;
+                    waitingIndex = index;
+                }
+            }
+        }
+        if (busy || !waiting) continue;
+        // A clap is taken up only once alive: hands already on it then would have to leave and come back.
+        if (auto* move = waiting->move.Get(); dynamic_cast<Gameplay::MoveTypes::Clap*>(move) && !waiting->aliveSeen) continue;
+        waiting->assigned[waitingIndex] = true;
+        waiting->targets[waitingIndex].from = now + waiting->late;
+    }
 }
 
 void SimulatedDancers::OnLateUpdate() {
@@ -78,40 +171,49 @@ void SimulatedDancers::OnLateUpdate() {
     // New moves of each dancer's player.
     for (UI::PointTracking::UITrackedPointInteractable* registered : UI::PointTracking::UITrackedPointInteractable::registeredBaseMoves) {
         auto* move = dynamic_cast<Gameplay::BaseMove<>*>(registered);
-        if (!move || !IsLive(*move) || !move->moveRef || move->moveRef->type != Gameplay::MoveType::TOUCH) continue;
+        if (!move || !IsLive(*move) || !move->moveRef) continue;
         for (const Simulation::AnnouncedDancer& dancer : dancers) {
             if (dancer.settings.player - 1 != move->targetPlayerIndex) continue;
             const bool known = std::any_of(followed_.begin(), followed_.end(), [&](const Followed& entry) {
                 return entry.move.Get() == move && entry.personIndex == dancer.personIndex;
             });
-            if (!known) Follow(*move, dancer, now);
+            if (!known) Follow(*move, dancer);
         }
     }
 
     // Where each move is in the image now (grids move), and which have ended.
     const Engine::Rect bounds = area->GetRect();
     const Engine::Rect world = area->WorldRect();
+    if (world.width <= 0.0f || world.height <= 0.0f) return;
     const WebcamManagement::CameraImageMapping mapping(bounds, view->rawImage.Get());
     const glm::vec2 imageSize{static_cast<float>(frame->width), static_cast<float>(frame->height)};
+    const auto toImage = [&](const glm::vec2 screen) {
+        const glm::vec2 local = bounds.Min() + (screen - world.Min()) / world.Size() * bounds.Size();
+        return mapping.ToNormalised(local) * imageSize;
+    };
     for (Followed& entry : followed_) {
         Gameplay::BaseMove<>* move = entry.move.Get();
         if (!move || !IsLive(*move)) {
-            if (!entry.ended) entry.target.until = std::max(now, entry.target.from);
+            if (!entry.ended)
+                for (std::size_t index = 0; index < entry.targets.size(); ++index)
+                    entry.targets[index].until = entry.assigned[index] ? now : entry.targets[index].from;
             entry.ended = true;
             continue;
         }
-        const auto* rect = move->GetNode().GetComponent<Engine::RectTransform>();
-        if (!rect || world.width <= 0.0f || world.height <= 0.0f) continue;
-        const glm::vec2 centre = rect->WorldRect().Center();
-        const glm::vec2 local = bounds.Min() + (centre - world.Min()) / world.Size() * bounds.Size();
-        entry.target.point = mapping.ToNormalised(local) * imageSize;
+        Aim(entry, *move, now, toImage);
     }
-    std::erase_if(followed_, [now](const Followed& entry) { return entry.ended && now - entry.target.until > KeepEndedSeconds; });
+    std::erase_if(followed_, [now](const Followed& entry) {
+        return entry.ended && std::all_of(entry.targets.begin(), entry.targets.end(),
+                                          [now](const Simulation::DancerTarget& target) { return now - target.until > KeepEndedSeconds; });
+    });
 
     for (const Simulation::AnnouncedDancer& dancer : dancers) {
+        AssignLimbs(dancer.personIndex, now);
         auto targets = std::make_shared<Simulation::DancerTargets>();
         for (const Followed& entry : followed_)
-            if (entry.personIndex == dancer.personIndex && !entry.skipped) targets->targets.push_back(entry.target);
+            if (entry.personIndex == dancer.personIndex && !entry.skipped)
+                for (std::size_t index = 0; index < entry.targets.size(); ++index)
+                    if (entry.assigned[index]) targets->targets.push_back(entry.targets[index]);
         Simulation::DancerBoard::Publish(dancer.personIndex, std::move(targets));
         if (std::find(published_.begin(), published_.end(), dancer.personIndex) == published_.end()) published_.push_back(dancer.personIndex);
     }

@@ -2,7 +2,9 @@
 // phase on the main thread, it reads the live moves of each dancer's player, maps every move's
 // on-screen centre back to camera-image pixels through the inverse of the mapping the camera view
 // draws with (mirroring, aspect fit), and publishes the dancer's limb targets for the capture thread.
-// Touch spots only so far: the named limb end onto the spot, held until the move ends.
+// Touch spots: the named limb end onto the spot, held until the move ends. Swipes: onto the handle,
+// then, once the swipe is alive, along its chevrons to the end. Claps: both hands onto the spot once
+// it is alive (hands resting there before do not count). Poses: every limb onto its sub-spot.
 //
 // Skills: perfect (every move), sloppy (seeded: leaves out missRate of the moves, late by up to
 // lateSeconds), idle (no targets), wrong-limb (the other hand or foot). Does nothing while no camera
@@ -30,6 +32,8 @@ class SimulatedDancers : public Engine::Component {
 public:
     // An ended move's target is kept this long, so the limb's way back to rest is drawn.
     static constexpr double KeepEndedSeconds = 2.0;
+    // A swipe's stroke takes this long at least (the speed cap may ask for longer).
+    static constexpr double StrokeSeconds = 0.9;
 
     Engine::Live<Kinetra::WebcamView> cameraView;
 
@@ -47,11 +51,20 @@ private:
         int personIndex = 0;
         bool skipped = false;
         bool ended = false;
-        Simulation::DancerTarget target;
+        bool aliveSeen = false;
+        double late = 0.0;
+        // One per limb the move asks for (a pose's sub-spots, a clap's two hands), and whether that
+        // limb has taken it up yet: each limb serves its moves one at a time, in the order they came.
+        std::vector<Simulation::DancerTarget> targets;
+        std::vector<bool> assigned;
     };
 
     Kinetra::WebcamView* CameraView();
-    void Follow(Gameplay::BaseMove<>& move, const Simulation::AnnouncedDancer& dancer, double now);
+    // Gives each free limb of the person the oldest move still waiting for it.
+    void AssignLimbs(int personIndex, double now);
+    void Follow(Gameplay::BaseMove<>& move, const Simulation::AnnouncedDancer& dancer);
+    // Points the followed move's targets at where its parts are now (grids move).
+    template <typename ToImage> void Aim(Followed& entry, Gameplay::BaseMove<>& move, double now, const ToImage& toImage) const;
 
     Orvo::CommonToolkit::MemoryManagement::ProviderReference<Engine::SharedCameraFrame> frames_{"WebcamFrames"};
     std::vector<Followed> followed_;

@@ -96,6 +96,30 @@ std::shared_ptr<const DancerTargets> DancerBoard::Targets(const int personIndex)
 
 void DancerBoard::Clear() { Announce({}, 0, 0); }
 
+glm::vec2 DancerLimbEnd(const DancerTarget& target, const glm::vec2 start, const double seconds, const float stature) {
+    const double travel = TravelSeconds(start, target.point, stature);
+    const double strokeStart = std::max(target.strokeFrom, target.from + travel + StrokeSettleSeconds);
+    if (target.stroke.empty() || seconds <= strokeStart) return Blend(start, target.point, (seconds - target.from) / travel);
+    float length = 0.0f;
+    glm::vec2 previous = target.point;
+    for (const glm::vec2 point : target.stroke) {
+        length += glm::distance(previous, point);
+        previous = point;
+    }
+    // Eased at both ends; smoothstep peaks at 1.5 times the mean speed, which the cap bounds.
+    const double speed = static_cast<double>(MaximumLimbSpeed * std::max(stature, 1.0f));
+    const double strokeSeconds = std::max(target.strokeSeconds, 1.5 * static_cast<double>(length) / speed);
+    float along = static_cast<float>(Ease(strokeSeconds > 0.0 ? (seconds - strokeStart) / strokeSeconds : 1.0)) * length;
+    previous = target.point;
+    for (const glm::vec2 point : target.stroke) {
+        const float segment = glm::distance(previous, point);
+        if (along <= segment && segment > 0.0f) return previous + (point - previous) * (along / segment);
+        along -= segment;
+        previous = point;
+    }
+    return target.stroke.back();
+}
+
 void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, const double seconds) {
     const float stature = pose.placement.stature;
     for (const Limb limb : {Limb::LeftArm, Limb::RightArm, Limb::LeftLeg, Limb::RightLeg}) {
@@ -114,13 +138,13 @@ void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, const double s
             }
         }
         if (!current) continue;
-        const glm::vec2 start = before && before->until > current->from ? before->point : rest;
+        const glm::vec2 start = before && before->until >= current->from ? DancerLimbEnd(*before, rest, current->from, stature) : rest;
         glm::vec2 end;
         if (seconds <= current->until) {
-            end = Blend(start, current->point, (seconds - current->from) / TravelSeconds(start, current->point, stature));
+            end = DancerLimbEnd(*current, start, seconds, stature);
         } else {
             // Where it had got to when the target ended, then back to rest.
-            const glm::vec2 reached = Blend(start, current->point, (current->until - current->from) / TravelSeconds(start, current->point, stature));
+            const glm::vec2 reached = DancerLimbEnd(*current, start, current->until, stature);
             const double back = TravelSeconds(reached, rest, stature);
             if (seconds - current->until >= back) continue;
             end = Blend(reached, rest, (seconds - current->until) / back);

@@ -37,11 +37,16 @@ struct DancerSettings {
 
 // One limb end held on a camera-image point from `from` until `until` (stream seconds, the times of
 // the script's frames). The limb travels there from rest starting at `from` and back after `until`.
+// With a stroke (a swipe), the limb, once arrived and not before `strokeFrom`, draws the polyline
+// from `point` through `stroke` in `strokeSeconds` (longer when the speed cap asks) and holds its end.
 struct DancerTarget {
     Limb limb = Limb::LeftArm;
     glm::vec2 point{};
     double from = 0.0;
     double until = 0.0;
+    std::vector<glm::vec2> stroke{};
+    double strokeFrom = 0.0;
+    double strokeSeconds = 0.0;
 };
 
 struct DancerTargets {
@@ -72,6 +77,11 @@ public:
 // never take less than MinimumTravelSeconds for a move.
 inline constexpr float MaximumLimbSpeed = 2.5f;
 inline constexpr double MinimumTravelSeconds = 0.25;
+// A stroke starts this long after the limb arrived at its start, so the game sees it there first.
+inline constexpr double StrokeSettleSeconds = 0.2;
+
+// Where the target puts its limb end at `seconds` (from `start`, up to `until`).
+glm::vec2 DancerLimbEnd(const DancerTarget& target, glm::vec2 start, double seconds, float stature);
 
 // Moves the pose's limbs (by two-bone IK, within reach) as the targets ask at `seconds`; limbs without
 // a target keep the keyframed pose, which is their rest.

@@ -3,6 +3,7 @@
 #include "testing/simulation/dancer.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include <glm/geometric.hpp>
@@ -51,6 +52,46 @@ TEST(ApplyDancerTargets, TravelsEasedHoldsAndReturnsToRest) {
     EXPECT_GT(step, 0.0f);
     // Smoothstep peaks at 1.5 times the mean speed.
     EXPECT_LE(step, 1.5f * MaximumLimbSpeed * 330.0f / 60.0f + 0.5f);
+}
+
+// A swipe: onto the start, a settle there, then along the stroke's corners to its end, held there.
+TEST(DancerLimbEnd, AStrokeWaitsOnItsStartThenDrawsThePolylineAndHoldsItsEnd) {
+    const glm::vec2 start{300.0f, 300.0f};
+    DancerTarget target;
+    target.limb = Limb::RightArm;
+    target.point = {300.0f, 200.0f};
+    target.from = 1.0;
+    target.until = 10.0;
+    target.stroke = {{400.0f, 200.0f}, {400.0f, 100.0f}};
+    target.strokeFrom = 2.0;  // the swipe turned alive
+    target.strokeSeconds = 1.0;
+    const float stature = 330.0f;
+    struct Moment {
+        const char* name;
+        double seconds;
+        glm::vec2 expected;
+    };
+    const Moment moments[] = {
+        {"arrived on the start, waiting for the swipe", 1.9, target.point},
+        {"half-way along: the corner", 2.5, {400.0f, 200.0f}},
+        {"the end, held", 3.1, {400.0f, 100.0f}},
+        {"still held until the move ends", 9.9, {400.0f, 100.0f}},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        EXPECT_NEAR(glm::distance(DancerLimbEnd(target, start, moment.seconds, stature), moment.expected), 0.0f, 0.5f);
+    }
+    // On the way the limb end keeps to the polyline.
+    for (double seconds = 2.05; seconds < 3.0; seconds += 0.1) {
+        const glm::vec2 at = DancerLimbEnd(target, start, seconds, stature);
+        const bool onFirst = std::abs(at.y - 200.0f) < 0.5f && at.x >= 299.5f && at.x <= 400.5f;
+        const bool onSecond = std::abs(at.x - 400.0f) < 0.5f && at.y >= 99.5f && at.y <= 200.5f;
+        EXPECT_TRUE(onFirst || onSecond) << seconds;
+    }
+    // A stroke asked for before the limb has arrived starts only after arrival and a settle.
+    target.strokeFrom = 0.0;
+    const double travel = std::max(MinimumTravelSeconds, 100.0 / (MaximumLimbSpeed * stature));
+    EXPECT_NEAR(glm::distance(DancerLimbEnd(target, start, 1.0 + travel + StrokeSettleSeconds * 0.5, stature), target.point), 0.0f, 0.5f);
 }
 
 TEST(ApplyDancerTargets, AMoveOutOfReachStretchesTowardsItWithoutBreakingTheArm) {
