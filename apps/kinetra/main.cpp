@@ -17,6 +17,8 @@
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "game/play_results.h"
+#include "game/update_check.h"
+#include "services/networking/network_config.h"
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
@@ -35,6 +37,7 @@
 #include "data_folder_notice.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
@@ -237,11 +240,14 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     Kinetra::Core::RegisterGameComponents();
     Kinetra::Gameplay::RegisterGameplayComponents();
     Kinetra::Testing::DebugView::RegisterDebugViewComponents();
+    Kinetra::Testing::RegisterReportComponents();
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
     Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
+    if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
+    if (!options.apiCaFile.empty()) Kinetra::Core::Networking::NetworkConfig::caFileOverride = options.apiCaFile;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
@@ -305,6 +311,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
         asked.reset();
     }
+    Kinetra::Core::PlaceUpdateCheck(game.world);
     if (!Engine::DataFolder::SavingEnabled()) Kinetra::App::ShowDataFolderNotice(game.world, Engine::DataFolder::Notice());
     state.load = game.world.LoadSceneAsync(options.scene);
     RunEnd end = RunEnd::Running;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "engine/net/web_address.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -58,6 +60,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             options.height = static_cast<int>(ParseCount(argument, size.substr(x + 1)));
             if (options.width > 7680 || options.height > 4320) throw std::invalid_argument("--window is at most 7680x4320, not '" + size + "'");
         }
+        else if (argument == "--api-base-url") {
+            options.apiBaseUrl = value();
+            if (const auto check = Engine::Net::CheckHttpsAddress(options.apiBaseUrl); !check.address)
+                throw std::invalid_argument("--api-base-url: " + check.reason);
+        }
+        else if (argument == "--api-ca-file") options.apiCaFile = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
@@ -100,6 +108,8 @@ std::string UsageText() {
            "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
+           "  --api-base-url URL the backend server (https) asked for app updates; default: none, no check\n"
+           "  --api-ca-file PEM  trust the certificates in PEM for that server instead of the system's\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"

@@ -22,6 +22,7 @@ const std::map<SupportedPlatforms, std::string>& PlatformKeys::PlatformKeysDicti
     static const std::map<SupportedPlatforms, std::string> keys{
         {SupportedPlatforms::Android, "android"},
         {SupportedPlatforms::IOS, "ios"},
+        {SupportedPlatforms::Linux, "linux"},
     };
     return keys;
 }

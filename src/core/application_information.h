@@ -11,7 +11,7 @@
 
 namespace Kinetra::Utility {
 
-enum class SupportedPlatforms : std::int32_t { Unsupported = -1, Android = 0, IOS = 1 };
+enum class SupportedPlatforms : std::int32_t { Unsupported = -1, Android = 0, IOS = 1, Linux = 2 };
 
 }  // namespace Kinetra::Utility
 

@@ -8,6 +8,8 @@
 #include "media/sfx/sfx_components.h"
 #include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
+#include "services/updates/app_update.h"
+#include "ui/updates/app_update_modal_controller.h"
 #include "toolkit/memory/memory_components.h"
 #include "toolkit/rendering/texture_binding.h"
 #include "toolkit/sequencing/sequencing_components.h"
@@ -30,6 +32,8 @@ void RegisterGameComponents() {
     Kinetra::Localization::RegisterLocalizationComponents();
     Engine::ComponentRegistry::Instance().Register<CoreSystems>("CoreSystems");
     Kinetra::Analytics::RegisterAnalyticsComponents();
+    Updates::RegisterUpdateComponents();
+    Updates::RegisterUpdateOverlayComponents();
     WebcamManagement::RegisterWebcamComponents();
     BodyTracking::RegisterPoseComponents();
     SFX::RegisterSfxComponents();

@@ -48,6 +48,7 @@ TEST(ApplicationInformationTest, UpdateIsAvailableOnlyForAGreaterVersion) {
 TEST(ApplicationInformationTest, PlatformKeysAndEnvironmentValues) {
     EXPECT_EQ(PlatformKeys::For(Kinetra::Utility::SupportedPlatforms::Android), "android");
     EXPECT_EQ(PlatformKeys::ToPlatformKey(Kinetra::Utility::SupportedPlatforms::IOS), "ios");
+    EXPECT_EQ(PlatformKeys::For(Kinetra::Utility::SupportedPlatforms::Linux), "linux");
     EXPECT_THROW(PlatformKeys::For(Kinetra::Utility::SupportedPlatforms::Unsupported), std::out_of_range);
 
     EnvironmentVariable<std::string> address{"dev.example", "stage.example", "example"};

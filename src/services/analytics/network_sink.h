@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/net/http_session.h"
 #include "services/analytics/analytics_api_config.h"
 #include "services/analytics/analytics_sink.h"
 
@@ -45,7 +46,7 @@ private:
 
     AnalyticsApiConfig config_;
     NetworkSinkTimings timings_;
-    void* curl_ = nullptr;
+    Engine::Net::HttpSession session_;
     std::atomic<std::uint64_t> delivered_{0};
     std::atomic<std::uint64_t> dropped_{0};
 };

@@ -38,6 +38,7 @@ void Simulation::Render(const double seconds, const int frameIndex, SimulatedFra
         PersonGroundTruth& truth = frame.people[index];
         truth.joints = appearances_[index].pose.joints;
         truth.inPicture = false;
+        truth.stature = appearances_[index].pose.placement.stature;
         for (const glm::vec2 joint : truth.joints) {
             const bool inside = joint.x >= 0.0f && joint.y >= 0.0f && joint.x < static_cast<float>(script_.width)
                 && joint.y < static_cast<float>(script_.height);

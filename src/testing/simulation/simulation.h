@@ -21,6 +21,7 @@ namespace Kinetra::Testing::Simulation {
 struct PersonGroundTruth {
     JointPositions joints{};  // pixels; may lie outside the image
     bool inPicture = false;   // at least one joint lies inside the image
+    float stature = 0.0f;     // figure height in pixels, which the model's reading offsets scale with
 };
 
 struct SimulatedFrame {

@@ -375,6 +375,13 @@ SharedSkeletonArray PoseModelSkeletalPointProvider::PreviousPoints() {
     return prevSkeletalTrackedPoints;
 }
 
+void PoseModelSkeletalPointProvider::ClearTrackedPoints() {
+    const std::lock_guard lock(pointsLock);
+    prevSkeletalTrackedPoints.reset();
+    SetCurrentPoints(nullptr);
+    shouldUpdatePoints = false;
+}
+
 bool PoseModelSkeletalPointProvider::WaitForPrediction(const std::chrono::steady_clock::duration timeout) const {
     std::unique_lock lock(jobMutex);
     return predictionDone.wait_for(lock, timeout, [this] { return !predictionRunning.load(std::memory_order_acquire); });

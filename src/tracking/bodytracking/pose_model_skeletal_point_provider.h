@@ -88,6 +88,9 @@ public:
 
     // The array the newest prediction was matched and smoothed against.
     SharedSkeletonArray PreviousPoints();
+    // Forgets the people seen so far, so the next prediction starts a fresh match (the offline reports
+    // between two inputs). Main thread, while no prediction runs.
+    void ClearTrackedPoints();
     // When the camera image of the array published last was converted (the epoch before any); for
     // the latency benchmark. Main thread.
     Engine::CameraClock::time_point PublishedCaptureTime() const { return publishedCaptureTime; }

@@ -2,20 +2,18 @@
 #include "services/analytics/network_sink.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/log.h"
 #include "services/analytics/analytics.h"
 #include "services/analytics/analytics_api_config.h"
 #include "services/analytics/event_log_sink.h"
+#include "support/loopback_https_server.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -27,34 +25,11 @@ constexpr const char* Key = "sk-test-5f0c9d1e7a3b";
 
 class HttpsServer {
 public:
-    HttpsServer(const std::filesystem::path& folder, const std::string& mode) : folder_(folder) {
-        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1"
-                                 " -addext subjectAltName=IP:127.0.0.1 -keyout '" + (folder / "key.pem").string() +
-                                 "' -out '" + Certificate().string() + "' >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const std::string cert = Certificate().string(), key = (folder / "key.pem").string();
-            const std::string portFile = (folder / "port").string(), log = Log().string();
-            ::execlp("python3", "python3", KINETRA_HTTPS_TEST_SERVER, "--cert", cert.c_str(), "--key", key.c_str(),
-                     "--port-file", portFile.c_str(), "--log", log.c_str(), "--mode", mode.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        for (int wait = 0; wait < 200 && port_ == 0; ++wait) {
-            std::ifstream file(folder / "port");
-            if (!(file >> port_)) port_ = 0;
-            if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~HttpsServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Ready() const { return port_ != 0; }
-    std::string Endpoint() const { return "https://127.0.0.1:" + std::to_string(port_) + "/v1/events"; }
-    std::filesystem::path Certificate() const { return folder_ / "cert.pem"; }
+    HttpsServer(const std::filesystem::path& folder, const std::string& mode)
+        : folder_(folder), server_(folder, KINETRA_HTTPS_TEST_SERVER, {"--log", Log().string(), "--mode", mode}) {}
+    bool Ready() const { return server_.Ready(); }
+    std::string Endpoint() const { return server_.BaseUrl() + "/v1/events"; }
+    std::filesystem::path Certificate() const { return server_.Certificate(); }
     std::filesystem::path Log() const { return folder_ / "requests.jsonl"; }
     std::vector<nlohmann::json> Requests() const {
         std::vector<nlohmann::json> requests;
@@ -65,8 +40,7 @@ public:
 
 private:
     std::filesystem::path folder_;
-    pid_t pid_ = -1;
-    int port_ = 0;
+    KinetraTesting::LoopbackHttpsServer server_;
 };
 
 AnalyticsApiConfig ConfigFor(const HttpsServer& server) {

@@ -10,6 +10,8 @@
 #include "band_learning.h"
 #include "bands/calibration/color_band_detection_manager.h"
 #include "players/player_manager.h"
+#include "testing/simulation/model_reading.h"
+#include "tracking/bodytracking/pose_skeleton_conversion.h"
 
 namespace Kinetra::Testing::Simulation {
 namespace {
@@ -23,15 +25,12 @@ using Core::Calibration::ColorBandDetectionManager;
 using Core::Player::PlayerManager;
 
 // Tracking reports the hand this share of the forearm beyond the wrist.
-constexpr float HandExtension = 0.25f;
+constexpr float HandExtension = Core::BodyTracking::PoseSkeletonConversion::HandExtension;
 // A confident pose model's score.
 constexpr float GroundTruthConfidence = 0.9f;
-// The pose model reads wrists and ankles this far (in statures) up the forearm and shin from the drawn
-// limb ends, at the lower edge of the drawn rings. It matters: from the drawn wrist the band walk (30 %
-// of the way from the extended hand to the elbow) ends 0.019 statures up the forearm, just short of
-// the ring, which starts 0.02 statures up.
-constexpr float ModelWristRise = 0.02f;
-constexpr float ModelAnkleRise = 0.035f;
+// The wrists are read at the lower edge of the drawn rings. It matters: from the drawn wrist the band
+// walk (30 % of the way from the extended hand to the elbow) ends 0.019 statures up the forearm, just
+// short of the ring, which starts 0.02 statures up.
 
 constexpr std::array<BodyPointType, JointCount> bodyPointOf{
     BodyPointType::Head,      BodyPointType::LeftShoulder,  BodyPointType::LeftElbow, BodyPointType::LeftHand,
@@ -48,13 +47,7 @@ SharedSkeletonArray DrawnSkeletons(const SimulatedFrame& frame, std::span<const 
     for (std::size_t index = 0; index < frame.people.size(); ++index) {
         const PersonGroundTruth& person = frame.people[index];
         if (!person.inPicture) continue;
-        JointPositions joints = person.joints;
-        for (const Limb limb : {Limb::LeftArm, Limb::RightArm, Limb::LeftLeg, Limb::RightLeg}) {
-            const LimbJoints chain = JointsOf(limb);
-            const glm::vec2 up = glm::normalize(joints[IndexOf(chain.middle)] - joints[IndexOf(chain.end)]);
-            const float rise = IsArm(limb) ? ModelWristRise : ModelAnkleRise;
-            joints[IndexOf(chain.end)] += rise * poses[index].placement.stature * up;
-        }
+        const JointPositions joints = ModelReadJoints(person.joints, poses[index].placement.stature, WristReading::RaisedToBand);
         TrackedSkeletalPoints::PointArray points{};
         for (std::size_t joint = 0; joint < JointCount; ++joint)
             points[static_cast<std::size_t>(bodyPointOf[joint])] = glm::vec3(joints[joint] / size, GroundTruthConfidence);

@@ -15,6 +15,7 @@
 #include "engine/pose/pose_model.h"
 #include "engine/paths.h"
 #include "testing/simulation/frame_renderer.h"
+#include "testing/simulation/model_reading.h"
 #include "testing/simulation/simulation.h"
 
 namespace Kinetra::Testing::Simulation {
@@ -26,8 +27,6 @@ using Engine::Pose::PoseModelData;
 
 constexpr int InputSize = 256;
 constexpr float InstanceThreshold = 0.3f;
-// The model reads the ankle this far (in statures) up the shin from the drawn shin end, where the shin narrows.
-constexpr float ModelAnkleRise = 0.035f;
 // The model's keypoint index of each of our joints (it also has eyes and ears).
 constexpr std::array<int, JointCount> modelKeypointOf{0, 5, 7, 9, 6, 8, 10, 11, 13, 15, 12, 14, 16};
 
@@ -88,15 +87,7 @@ std::vector<DetectedPerson> Detect(PoseModel& model, const RgbaImage& frame) {
 }
 
 // Where the model is expected to put each joint: the drawn joints, with the ankles moved up the shin.
-JointPositions ExpectedJoints(const Pose& pose) {
-    JointPositions joints = pose.joints;
-    for (const Limb leg : {Limb::LeftLeg, Limb::RightLeg}) {
-        const LimbJoints chain = JointsOf(leg);
-        const glm::vec2 up = glm::normalize(pose[chain.middle] - pose[chain.end]);
-        joints[IndexOf(chain.end)] += ModelAnkleRise * pose.placement.stature * up;
-    }
-    return joints;
-}
+JointPositions ExpectedJoints(const Pose& pose) { return ModelReadJoints(pose.joints, pose.placement.stature); }
 
 float MeanDistance(const JointPositions& first, const JointPositions& second) {
     float sum = 0.0f;
