@@ -20,6 +20,26 @@ long ParseCount(const std::string& option, const std::string& text) {
     return value;
 }
 
+// "WIDTHxHEIGHT", each from 320 to 7680.
+void ParseSize(const std::string& text, Options& options) {
+    const auto cross = text.find('x');
+    const auto part = [&](const std::string& piece) {
+        std::size_t used = 0;
+        int value = 0;
+        try {
+            value = std::stoi(piece, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != piece.size() || value < 320 || value > 7680)
+            throw std::invalid_argument("--size needs WIDTHxHEIGHT (320 to 7680 each), not '" + text + "'");
+        return value;
+    };
+    if (cross == std::string::npos) part("");
+    options.width = part(text.substr(0, cross));
+    options.height = part(text.substr(cross + 1));
+}
+
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
@@ -43,6 +63,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
+        else if (argument == "--size") ParseSize(value(), options);
         else if (argument == "--song") options.song = value();
         else if (argument == "--play") options.play = value();
         else if (argument == "--mode") options.mode = value();
@@ -111,6 +132,7 @@ std::string UsageText() {
            "  --api-base-url URL the backend server (https) asked for app updates; default: none, no check\n"
            "  --api-ca-file PEM  trust the certificates in PEM for that server instead of the system's\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
+           "  --size WxH         window (or headless frame) size in pixels; default 1280x720\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
            "A headless run without --frames plays a short demonstration and exits.\n";

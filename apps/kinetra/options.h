@@ -29,6 +29,8 @@ struct Options {
     std::string apiBaseUrl;        // the backend server's https base address (the update check)
     std::string apiCaFile;         // certificates to trust for it instead of the system's
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
+    int width = 1280;              // window (or headless frame) size in pixels
+    int height = 720;
     bool help = false;
     bool version = false;
 };

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes assets/scenes/Gameplay.json: the run of a song over the camera image (grids, markers, the
-countdown, call-outs, confetti, player frames, pause menu) and the results (ring, stars, titles, the
-hold-button end menu). The camera view and grids come from MovesPreview.json, the hold button from
-HandsFree.json, so the three scenes stay alike. Run from the repository root."""
+"""Writes the run's parts of assets/scenes/Gameplay.json: the "Run" object (the gameplay manager), and
+under the canvas the "Overlay" (countdown, call-outs, confetti, player frames, pause menu) and the
+"ResultsLayer" (rings, stars, titles, the hold-button end menu). Everything else in the scene (song
+selection, the recorder, the dancers, the marker layer, ...) belongs to other tools and is kept as it
+is. Without a scene file the camera view and grids come from MovesPreview.json. Buttons are copies of
+assets/templates/HoldButton.json. Run from the repository root."""
 import copy
 import json
 import pathlib
+import re
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "assets" / "scenes"
@@ -61,26 +64,40 @@ def ref(node_id, component=None):
     return value
 
 
-def hold_button(template, prefix, label, pos, target, method):
-    """A copy of the HandsFree hold button with its ids prefixed and its press calling target.method."""
-    text_dump = json.dumps(template)
-    for old in ["playMoving", "playBase", "playRing", "playGlow", "playDot", "playStill", "playArc", "playFill"]:
-        text_dump = text_dump.replace('"%s"' % old, '"%s%s"' % (prefix, old[4:]))
-    text_dump = text_dump.replace('"play"', '"%s"' % prefix)
+HOLD = json.loads((ROOT / "assets" / "templates" / "HoldButton.json").read_text())["objects"][0]
+
+
+def hold_button(prefix, label, pos, target, method):
+    """A copy of the hold-button template with its ids prefixed ("hold" -> prefix, "holdBase" ->
+    prefix + "Base"), its press calling target.method, and a label that swells and leans away from the
+    ring as the hold fills."""
+    text_dump = json.dumps(HOLD)
+    text_dump = re.sub(r'"hold([A-Za-z]*)"', lambda m: '"%s%s"' % (prefix, m.group(1)), text_dump)
     button = json.loads(text_dump)
     button["name"] = prefix[0].upper() + prefix[1:] + "Button"
+    label_id = prefix + "Label"
     for component in button["components"]:
         if component["type"] == "RectTransform":
             component["fields"]["anchoredPosition"] = list(pos)
         if component["type"] == "Button":
             component["fields"]["onClick"] = [{"target": target, "method": method}]
+        if component["type"] == "UITrackedPointHoldInteractable":
+            component["fields"]["OnHoldProgress"] += [
+                {"target": ref(label_id, "UILocalScaleProgressAnimation"), "method": "SetProgress"},
+                {"target": ref(label_id, "UILocalPositionProgressAnimation"), "method": "SetProgress"}]
 
     def relabel(item):
         for component in item.get("components", []):
             if component["type"] == "Text":
                 component["fields"]["text"] = label
-        for child in item.get("children", []):
-            relabel(child)
+                start = next(c for c in item["components"] if c["type"] == "RectTransform")["fields"].get("anchoredPosition", [0, 0])
+                item["id"] = label_id
+                item["components"] = [c for c in item["components"] if c["type"] != "LocalizedText"] + [
+                    {"type": "UILocalScaleProgressAnimation", "fields": {"minScale": [1, 1, 1], "maxScale": [1.12, 1.12, 1]}},
+                    {"type": "UILocalPositionProgressAnimation", "fields": {"minOffset": [start[0], start[1], 0],
+                                                                            "maxOffset": [start[0] + 10, start[1], 0]}}]
+                return True
+        return any(relabel(child) for child in item.get("children", []))
     relabel(button)
     return button
 
@@ -117,7 +134,7 @@ def score_view(player, x, accent):
     icons = [node(n, [rect((0, 78), (44, 44)), image(c, s)], node_id=p + n.lower(), active=False)
              for n, c, s in [("SpotIcon", accent, "Ring"), ("SwipeIcon", accent, "RoundedRectangle"),
                              ("PoseIcon", accent, "Circle"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
-    lights = [node("Light%d" % i, [rect((-112 + i * 25, 70), (18, 18)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
+    lights = [node("Light%d" % i, [rect((-112 + i * 25, -168), (16, 16)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
               for i in range(10)]
     children = [
         node("Panel", [rect(size=(380, 470)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
@@ -181,17 +198,29 @@ def score_view(player, x, accent):
                 children, node_id=p + "view", active=False)
 
 
-def main():
+def localized_callout(name, key, color, node_id):
+    """A call-out for the languages other than English: the translated text springs in and out."""
+    return node(name, [rect((0, 200), (600, 60)), text(key, 30, color),
+                       {"type": "LocalizedText", "fields": {"key": key}},
+                       {"type": "StaticGameModeCalloutAnimationController"}], node_id=node_id, active=False)
+
+
+def fresh_scene():
+    """The scene's other parts as they start: camera view and grids from MovesPreview.json."""
     preview = json.loads((SCENES / "MovesPreview.json").read_text())
-    hands_free = json.loads((SCENES / "HandsFree.json").read_text())
-    template = None
-    for item in hands_free["objects"]:
-        template = template or find(item, "play")
-    moves = next(o for o in preview["objects"] if o.get("id") == "moves")
-    moves = copy.deepcopy(moves)
+    moves = copy.deepcopy(next(o for o in preview["objects"] if o.get("id") == "moves"))
     moves["components"][0]["fields"]["gameplayManager"] = ref("run", "GameplayManager")
     canvas = copy.deepcopy(next(o for o in preview["objects"] if o["name"] == "Canvas"))
     canvas["children"] = [c for c in canvas["children"] if c.get("id") != "status"]
+    sounds = node("Sounds", [{"type": "GameplaySfxManager"}, {"type": "UiSfxManager"}, {"type": "PlayDriver"}])
+    return {"objects": [sounds, moves, node("Run", [], node_id="run"), canvas]}
+
+
+def main():
+    path = SCENES / "Gameplay.json"
+    scene = json.loads(path.read_text()) if path.exists() else fresh_scene()
+    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
+    has_song_selection = find(canvas, "songBackHold") is not None
 
     manager_ref = ref("run", "GameplayManager")
     results_ref = ref("results", "ScoreViewController")
@@ -207,7 +236,9 @@ def main():
                            {"type": "FrameSequencePlayer", "fields": {"columns": 4, "rows": 1, "frameCount": 4,
                                                                      "framesPerSecond": 1, "loop": False, "playOnEnable": False}},
                            {"type": "FrameSequenceText", "fields": {"frames": ["3", "2", "1", ""], "label": ref("countdownnumber", "Text")}}],
-             [node("Ring", [rect(size=(240, 240)), image((1, 1, 1, 0.9), "Ring", ringThickness=0.08)]),
+             [node("Halo", [rect(size=(300, 300)), image((1, 0.85, 0.25, 0.35), "Ring", ringThickness=0.04),
+                            {"type": "OscillatingRectTransformScalar", "fields": {"scaleRange": [250, 400], "speed": 3}}]),
+              node("Ring", [rect(size=(240, 240)), image((1, 1, 1, 0.9), "Ring", ringThickness=0.08)]),
               node("Number", [rect(stretch=True), text("3", 150)], node_id="countdownnumber")],
              node_id="countdown", active=False),
         node("Go", [rect(size=(400, 160)), text("GO!", 120, (1, 0.85, 0.25, 1))], node_id="go", active=False),
@@ -223,6 +254,9 @@ def main():
                        {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="bonus", active=False),
+        localized_callout("SwitchSidesLocalized", "gameplay.callout.switchSides", (0.4, 0.9, 1, 1), "switchsideslocalized"),
+        localized_callout("KinetraTimeLocalized", "gameplay.callout.twisted", (1, 0.5, 0.9, 1), "twistedlocalized"),
+        localized_callout("BonusLocalized", "gameplay.callout.bonus", (1, 0.8, 0.2, 1), "bonuslocalized"),
         node("ConfettiVignette", [rect(stretch=True), image((1, 0.75, 0.2, 0.12))], node_id="vignette", active=False),
         node("ConfettiParticles", [rect((0, 360), (10, 10)), {"type": "ParticleBurst", "fields": {
             "count": 120, "startColorMin": [1, 0.3, 0.3, 1], "startColorMax": [0.3, 1, 1, 1], "speedMin": 100, "speedMax": 400,
@@ -230,13 +264,14 @@ def main():
         node("ConfettiLightning", [rect((0, 330), (1280, 8)), image((1, 0.95, 0.6, 0.8)),
                                    {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 0.4}}], node_id="lightning", active=False),
         node("PauseButton", [rect((-60, -50), (90, 60), anchor=(1, 1)), image((0, 0, 0, 0.5), "RoundedRectangle", cornerRadius=16),
-                             {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}}],
+                             {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}},
+                             {"type": "HideOnRecord"}],
              [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
-        node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True)],
+        node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True), {"type": "HideOnRecord"}],
              [node("Title", [rect((0, 220), (600, 90)), text("PAUSED", 72)]),
-              hold_button(template, "resume", "RESUME", (-340, 0), manager_ref, "OnResumeButtonHit"),
-              hold_button(template, "restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
-              hold_button(template, "menu", "MAIN MENU", (340, 0), manager_ref, "PauseScreenMainMenuConfirmed")],
+              hold_button("resume", "RESUME", (-340, 0), manager_ref, "OnResumeButtonHit"),
+              hold_button("restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
+              hold_button("menu", "MAIN MENU", (340, 0), manager_ref, "PauseScreenMainMenuConfirmed")],
              node_id="pausemenu", active=False),
     ]
     results = [
@@ -264,38 +299,50 @@ def main():
                    [node("Slot%d" % i, [rect((-180 + i * 60, 0), (40, 40))],
                          [node("Dot", [rect(size=(36, 36)), image((1, 1, 1, 0.25), "Circle")], node_id="dot%d" % i)])
                     for i in range(7)], node_id="rounds", active=False),
-              hold_button(template, "next", "NEXT", (0, -300), results_ref, "NextButtonPressed"),
-              hold_button(template, "nextround", "NEXT ROUND", (0, -300), results_ref, "NextRoundButtonPressed"),
+              hold_button("next", "NEXT", (0, -300), results_ref, "NextButtonPressed"),
+              hold_button("nextround", "NEXT ROUND", (0, -300), results_ref, "NextRoundButtonPressed"),
               node("EndMenu", [rect(stretch=True)],
                    [node("Jumbo", [rect((0, 170), (800, 140)), text("KINETRA", 120, (1, 1, 1, 1))], node_id="jumbo"),
                     node("Record", [rect((0, 70), (500, 60)), text("NEW RECORD!", 48, (1, 0.85, 0.25, 1))], node_id="record",
                          active=False),
-                    hold_button(template, "again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
-                    hold_button(template, "scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
-                    hold_button(template, "mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu")],
+                    hold_button("again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
+                    hold_button("scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
+                    hold_button("mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu")],
                    node_id="endmenu", active=False)],
              node_id="results"),
     ]
     for item in results[3]["children"]:
         if item.get("id") in ("next", "nextround"):
             item["active"] = False
-    canvas["children"] += [node("Overlay", [rect(stretch=True)], overlay), node("ResultsLayer", [rect(stretch=True)], results)]
+    layers = {"Overlay": node("Overlay", [rect(stretch=True)], overlay),
+              "ResultsLayer": node("ResultsLayer", [rect(stretch=True)], results)}
+    children = canvas["children"]
+    for name, layer in layers.items():
+        index = next((i for i, c in enumerate(children) if c["name"] == name), None)
+        if index is None:
+            children.append(layer)
+        else:
+            children[index] = layer
 
-    run = node("Run", [{"type": "GameplayManager", "enabled": False, "fields": {
+    fields = {
         "backgroundUi": ref("background"), "scoreViewController": results_ref,
         "p1PlayerScoreViewController": ref("p1view", "PlayerScoreViewController"),
         "p2PlayerScoreViewController": ref("p2view", "PlayerScoreViewController"),
         "countdownSequence": ref("countdown", "FrameSequencePlayer"), "localizedGoText": ref("go"),
         "switchSidesPrompt": ref("switchsides", "FrameSequencePlayer"), "kinetraTimePrompt": ref("twisted", "FrameSequencePlayer"),
-        "bonusPrompt": ref("bonus", "FrameSequencePlayer"), "switchSidesLocalizedPrompt": ref("switchsides"),
-        "kinetraTimeLocalizedPrompt": ref("twisted"), "bonusLocalizedPrompt": ref("bonus"),
+        "bonusPrompt": ref("bonus", "FrameSequencePlayer"), "switchSidesLocalizedPrompt": ref("switchsideslocalized"),
+        "kinetraTimeLocalizedPrompt": ref("twistedlocalized"), "bonusLocalizedPrompt": ref("bonuslocalized"),
         "confettiVignette": ref("vignette"), "confettiParticles": ref("confetti"), "confettiLightning": ref("lightning"),
         "playerFrameController": ref("frames", "PlayerFrameController"), "pauseButton": ref("pausebutton"),
         "pauseMenu": ref("pausemenu"), "resumeButton": ref("resume"), "restartSongButton": ref("restart"),
-        "mainMenuButton": ref("menu")}}], node_id="run")
-    sounds = node("Sounds", [{"type": "GameplaySfxManager"}, {"type": "UiSfxManager"}, {"type": "PlayDriver"}])
-    scene = {"objects": [sounds, moves, run, canvas]}
-    (SCENES / "Gameplay.json").write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
+        "mainMenuButton": ref("menu")}
+    if has_song_selection:
+        # Song selection's back button: shown until the countdown starts.
+        fields["backButton"] = ref("songBackHold")
+    run = node("Run", [{"type": "GameplayManager", "enabled": False, "fields": fields}], node_id="run")
+    index = next(i for i, o in enumerate(scene["objects"]) if o.get("id") == "run")
+    scene["objects"][index] = run
+    path.write_text(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
 
 
 if __name__ == "__main__":

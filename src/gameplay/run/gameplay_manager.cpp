@@ -418,17 +418,9 @@ void GameplayManager::EndGameplay() {
     SetRenderingMode(PlayerRenderingMode::None);
     const auto mode = GameManager::CurrentGameMode();
     if (IsTwoPlayerMode()) PlayerScoringData::DetermineSectionWinners(p1ScoringData, p2ScoringData);
+    // The service hears of the game before the scores are stored.
     ReportGameEnd();
-    const std::string& song = GameplayConfiguration::currentSongID;
-    if (mode != GameManager::GameMode::Team) {
-        p1IsHighScore = Core::HighScores::HighScoreManager::AddScore(song, MoveManager::Instance()->p1Difficulty,
-                                                            Core::Profiles::ProfileManager::player1ID, p1ScoringData.TotalPercent(),
-                                                            GameManager::IsArmsOnly());
-        if (mode == GameManager::GameMode::Versus)
-            p2IsHighScore = Core::HighScores::HighScoreManager::AddScore(song, MoveManager::Instance()->p2Difficulty,
-                                                                Core::Profiles::ProfileManager::player2ID,
-                                                                p2ScoringData.TotalPercent(), GameManager::IsArmsOnly());
-    }
+    if (mode != GameManager::GameMode::Team) SubmitHighScores();
     if (p1PlayerScoreViewController) {
         p1PlayerScoreViewController->Configure(p1ScoringData);
         p1PlayerScoreViewController->GetNode().SetActive(true);
@@ -452,6 +444,18 @@ void GameplayManager::EndGameplay() {
     }
     SetRenderingMode(PlayerRenderingMode::None);
     OnSongFinished.Raise();
+}
+
+void GameplayManager::SubmitHighScores() {
+    const std::string& song = GameplayConfiguration::currentSongID;
+    const auto* moves = MoveManager::HasInstance() ? MoveManager::Instance() : nullptr;
+    const GameDifficulty p1 = moves ? moves->p1Difficulty : GameplayConfiguration::player1Difficulty;
+    const GameDifficulty p2 = moves ? moves->p2Difficulty : GameplayConfiguration::player2Difficulty;
+    p1IsHighScore = Core::HighScores::HighScoreManager::AddScore(song, p1, Core::Profiles::ProfileManager::player1ID,
+                                                                 p1ScoringData.TotalPercent(), GameManager::IsArmsOnly());
+    if (GameManager::CurrentGameMode() == GameManager::GameMode::Versus)
+        p2IsHighScore = Core::HighScores::HighScoreManager::AddScore(song, p2, Core::Profiles::ProfileManager::player2ID,
+                                                                     p2ScoringData.TotalPercent(), GameManager::IsArmsOnly());
 }
 
 namespace {

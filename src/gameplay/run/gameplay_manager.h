@@ -171,6 +171,8 @@ protected:
     virtual void PlayMusicFromStart();
     virtual void PauseMusic();
     virtual void ResumeMusic();
+    // Player 1's total (and in Versus player 2's) into the song's table; never in Team.
+    virtual void SubmitHighScores();
 
 private:
     // Runs `change` unless another pause, resume or restart is running (then nothing happens).

@@ -4,21 +4,20 @@
 
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/render/color.h"
 #include "engine/render/image.h"
+#include "ui/widgets/base_ui_progress_animation.h"
 
 namespace Kinetra::Gameplay {
 
-class MinigameScoreDisplayController : public Engine::Component {
+class MinigameScoreDisplayController : public UI::Utilities::BaseUIProgressAnimation {
 public:
     std::vector<Engine::Live<Engine::Image>> images;
     Engine::Color offColor{1, 1, 1, 0.2f};
     Engine::Color onColor{1.0f, 0.8f, 0.2f, 1.0f};
 
-    // Light i of n is on when i / n < progress (a NaN progress lights none).
-    void SetProgress(float progress);
+    // SetProgress(p): light i of n is on when i / n < p (a NaN progress lights none).
     static bool IsLightOn(int index, int count, float progress) {
         return count > 0 && static_cast<float>(index) / static_cast<float>(count) < progress;
     }
@@ -29,8 +28,12 @@ public:
     static void Reflect(Builder& type) {
         type.Field("images", &MinigameScoreDisplayController::images)
             .Field("offColor", &MinigameScoreDisplayController::offColor)
-            .Field("onColor", &MinigameScoreDisplayController::onColor);
+            .Field("onColor", &MinigameScoreDisplayController::onColor)
+            .Method("SetProgress", &MinigameScoreDisplayController::SetProgress);
     }
+
+protected:
+    void ApplyProgress(float progress) override;
 };
 
 }  // namespace Kinetra::Gameplay

@@ -6,6 +6,7 @@
 #include "gameplay/run/frame_sequence_text.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/minigame_score_display_controller.h"
+#include "gameplay/run/oscillating_rect_transform_scalar.h"
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
@@ -14,6 +15,8 @@
 #include "gameplay/run/populate_song_select.h"
 #include "gameplay/run/song_select_item.h"
 #include "gameplay/run/song_selection_manager.h"
+#include "gameplay/run/static_game_mode_callout_animation_controller.h"
+#include "gameplay/run/ui_progress_animation.h"
 
 namespace Kinetra::Gameplay {
 
@@ -34,6 +37,10 @@ void RegisterRunComponents() {
     registry.Register<FrameSequenceText>("FrameSequenceText");
     registry.Register<FrameSequenceLifespanController>("FrameSequenceLifespanController");
     registry.Register<MinigameScoreDisplayController>("MinigameScoreDisplayController");
+    registry.Register<UILocalPositionProgressAnimation>("UILocalPositionProgressAnimation");
+    registry.Register<UILocalScaleProgressAnimation>("UILocalScaleProgressAnimation");
+    registry.Register<StaticGameModeCalloutAnimationController>("StaticGameModeCalloutAnimationController");
+    registry.Register<OscillatingRectTransformScalar>("OscillatingRectTransformScalar");
 }
 
 }  // namespace Kinetra::Gameplay

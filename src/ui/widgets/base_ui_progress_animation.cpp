@@ -1,6 +1,7 @@
 #include "ui/widgets/base_ui_progress_animation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/node.h"
 #include "engine/render/canvas.h"
@@ -8,7 +9,8 @@
 namespace Kinetra::UI::Utilities {
 
 void BaseUIProgressAnimation::SetProgress(float progress) {
-    progress = std::clamp(progress, 0.0f, 1.0f);
+    // A NaN (0 of 0 somewhere upstream) shows the start rather than NaN positions and scales.
+    progress = std::isnan(progress) ? 0.0f : std::clamp(progress, 0.0f, 1.0f);
     progress_ = progress;
     ApplyProgress(progress);
 }

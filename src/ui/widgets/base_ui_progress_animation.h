@@ -8,7 +8,7 @@ namespace Kinetra::UI::Utilities {
 
 class BaseUIProgressAnimation : public Engine::Component {
 public:
-    // Clamped to 0..1 before it reaches ApplyProgress.
+    // Clamped to 0..1 (NaN to 0) before it reaches ApplyProgress.
     void SetProgress(float progress);
     float Progress() const { return progress_; }
 

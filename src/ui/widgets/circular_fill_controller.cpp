@@ -51,10 +51,16 @@ void CircularFillController::OnCreate() {
 }
 
 void CircularFillController::SetFill(float value) {
-    shownFill_ = Remap(value, lowerRemapStart, lowerRemapEnd, upperRemapStart, upperRemapEnd);
+    // Nothing scored draws no ring at all: the remap would show a stub with a cap for 0.
+    const bool empty = !(value > 0.0f);
+    shownFill_ = empty ? 0.0f : Remap(value, lowerRemapStart, lowerRemapEnd, upperRemapStart, upperRemapEnd);
     if (fillBar) fillBar->fillAmount = shownFill_;
     if (fillBarHighlightVisual) fillBarHighlightVisual->fillAmount = shownFill_;
-    if (endCapRoot) endCapRoot->anchoredPosition = EndCapPosition(shownFill_, RingHeight(), barWidth);
+    if (endCapRoot) {
+        endCapRoot->GetNode().SetActive(!empty);
+        endCapRoot->anchoredPosition = EndCapPosition(shownFill_, RingHeight(), barWidth);
+    }
+    if (endCapHighlightVisual) endCapHighlightVisual->GetNode().SetActive(!empty);
 }
 
 void CircularFillController::SetGlow(float value) {

@@ -1,6 +1,7 @@
 // The score ring of the results and the leaderboard: a radial fill with a round end cap that rides
 // on the fill's end, and a glow that shifts the ring's colours. Small values are stretched so the cap
-// never swallows the start, large ones squeezed so a full score leaves room for the cap.
+// never swallows the start, large ones squeezed so a full score leaves room for the cap; a fill of 0
+// (or less, or NaN) shows no ring and no cap.
 //
 // Scene fields: see Reflect. Main thread only.
 #pragma once
@@ -34,7 +35,7 @@ public:
     float upperRemapStart = 0.75f;
     float upperRemapEnd = 0.94f;
 
-    // What the ring shows for a fill (0..1 in, clamped).
+    // What the ring shows for a fill above 0 (0..1 in, clamped).
     static float Remap(float value, float lowerStart = 0.06f, float lowerEnd = 0.025f, float upperStart = 0.75f,
                        float upperEnd = 0.94f);
     // Where the cap's centre sits for a shown fill, relative to the ring's centre.

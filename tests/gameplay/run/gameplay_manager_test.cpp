@@ -13,6 +13,11 @@
 #include "engine/audio/music_event_player.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/run_components.h"
+#include "services/analytics/analytics.h"
+#include "storage/highscores/high_score_manager.h"
+#include "storage/profiles/profile_manager.h"
+#include "support/recording_analytics_sink.h"
+#include "support/temporary_folder.h"
 
 namespace Kinetra::Gameplay::Testing {
 namespace {
@@ -55,6 +60,7 @@ protected:
                                                                         std::filesystem::path()));
     }
 
+    template <typename Run = ClockRun>
     void Start(GameManager::GameMode mode = GameManager::GameMode::Solo) {
         GameManager::SetGameMode(mode);
         Engine::Node& moves = scene->world->CreateNode("Moves");
@@ -63,7 +69,7 @@ protected:
         manager.p2Difficulty = GameDifficulty::Easy;
         manager.UsePlayer(player);
         Engine::Node& runNode = scene->world->CreateNode("Run");
-        run = &runNode.AddComponent<ClockRun>();
+        run = &runNode.AddComponent<Run>();
         run->SetEnabled(false);
         run->UsePlayer(player);
         Engine::Node& framesNode = scene->world->CreateNode("Frames");
@@ -74,8 +80,9 @@ protected:
     }
 
     // Past the countdown: the music plays.
+    template <typename Run = ClockRun>
     void StartPlaying(GameManager::GameMode mode = GameManager::GameMode::Solo) {
-        Start(mode);
+        Start<Run>(mode);
         scene->StepFor(4.25, 0.25);
         ASSERT_TRUE(run->playing);
     }
@@ -380,6 +387,211 @@ TEST_F(GameplayRunTest, SwitchingSidesAndBackLeavesTheFramesUnturned) {
     frames->PlayKinetraTimeAnimation(false);
     EXPECT_FLOAT_EQ(frames->TargetX(0), -175.0f);
     EXPECT_FLOAT_EQ(frames->TargetX(1), 175.0f);
+}
+
+// A run that, when it stores the high scores, first delivers every analytics event reported so far,
+// so the test sees what the service had heard by then.
+class ReportingRun : public ClockRun {
+public:
+    static inline std::vector<std::string> heardBeforeHighScores;
+    static inline std::shared_ptr<KinetraTesting::RecordingAnalyticsSink::Shared> sink;
+    static inline bool submitted = false;
+
+protected:
+    void SubmitHighScores() override {
+        Analytics::Analytics::EndSession();
+        // Only this run's (the test attaches the run enabled, so a first countdown reports too).
+        for (const auto& event : sink->events)
+            for (const auto& [key, value] : event.payload)
+                if (key == "gameId" && value == GameGuid()) heardBeforeHighScores.push_back(event.name);
+        submitted = true;
+        ClockRun::SubmitHighScores();
+    }
+};
+
+// The run's analytics call sites with a recording sink, and its high scores in a folder of its own.
+class GameplayAnalyticsTest : public GameplayRunTest {
+protected:
+    using Metrics = Analytics::Metrics;
+    static constexpr const char* SongId = "0f6b9e3a-2c47-4d1e-9a55-7b3c8d21e640";
+
+    void SetUp() override {
+        GameplayRunTest::SetUp();
+        ReportingRun::sink = shared;
+        ReportingRun::heardBeforeHighScores.clear();
+        ReportingRun::submitted = false;
+        std::vector<std::unique_ptr<Analytics::IAnalyticsSink>> sinks;
+        sinks.push_back(std::make_unique<KinetraTesting::RecordingAnalyticsSink>(shared));
+        Analytics::Analytics::ResetSessionForTesting();
+        Analytics::Analytics::StartSession(std::move(sinks));
+        previousRoot = Core::HighScores::HighScoreManager::RootDirectory;
+        Core::HighScores::HighScoreManager::RootDirectory = scores.Path();
+        GameplayConfiguration::currentSongID = SongId;
+        Core::Profiles::ProfileManager::player1ID = "p1-profile";
+        Core::Profiles::ProfileManager::player2ID = "";
+    }
+    void TearDown() override {
+        Analytics::Analytics::EndSession();
+        Analytics::Analytics::ResetSessionForTesting();
+        Core::HighScores::HighScoreManager::ClearAllHighScores();
+        Core::HighScores::HighScoreManager::RootDirectory = previousRoot;
+        GameplayConfiguration::currentSongID.clear();
+        Core::Profiles::ProfileManager::player1ID.clear();
+        ReportingRun::sink.reset();
+        GameplayRunTest::TearDown();
+    }
+
+    // This run's events (earlier runs of the process may have queued others), after delivering all.
+    std::vector<Analytics::AnalyticsEvent> RunEvents() {
+        Analytics::Analytics::EndSession();
+        std::vector<Analytics::AnalyticsEvent> mine;
+        for (const auto& event : shared->events)
+            for (const auto& [key, value] : event.payload)
+                if (key == "gameId" && value == run->GameGuid()) mine.push_back(event);
+        return mine;
+    }
+    static std::vector<std::string> Keys(const Metrics& payload) {
+        std::vector<std::string> keys;
+        for (const auto& entry : payload) keys.push_back(entry.first);
+        return keys;
+    }
+    static std::string Value(const Metrics& payload, const std::string& key) {
+        for (const auto& [k, v] : payload)
+            if (k == key) return v;
+        return "(absent)";
+    }
+
+    std::shared_ptr<KinetraTesting::RecordingAnalyticsSink::Shared> shared = std::make_shared<KinetraTesting::RecordingAnalyticsSink::Shared>();
+    KinetraTesting::TemporaryFolder scores{"run-highscores"};
+    std::filesystem::path previousRoot;
+};
+
+TEST_F(GameplayAnalyticsTest, GameStartAtTheCountdownGameEndBeforeTheHighScoresOneGameId) {
+    Start<ReportingRun>(GameManager::GameMode::Solo);
+    scene->Step(Frame);
+    EXPECT_FALSE(run->GameGuid().empty()) << "made with the countdown";
+    scene->StepFor(4.25, 0.25);
+    run->p1ScoringData.OnSpotHit();
+    run->p1ScoringData.OnPoseMissed();
+    run->OnGameInstructionReceived(TrackEvent(0, 1, std::string("End_Gameplay")));
+
+    ASSERT_TRUE(ReportingRun::submitted);
+    EXPECT_EQ(ReportingRun::heardBeforeHighScores, (std::vector<std::string>{"game.start", "game.end"}));
+    const auto table = Core::HighScores::HighScoreManager::GetHighScoreTable(SongId);
+    ASSERT_TRUE(table.has_value()) << "then the score is stored";
+    EXPECT_TRUE(run->p1IsHighScore);
+}
+
+TEST_F(GameplayAnalyticsTest, PayloadsPerMode) {
+    struct Case {
+        const char* name;
+        GameManager::GameMode mode;
+        std::vector<std::string> startKeys, endKeys;
+    };
+    const std::vector<std::string> p1Scores{"p1OverallScore", "p1SpotScore", "p1ClapScore", "p1StriaghtSwipeScore",
+                                            "p1CurvedSwipeScore", "p1PoseScore", "p1MiniGameScore", "p1MovebackWarningsCount"};
+    std::vector<std::string> p2Scores;
+    for (const auto& key : p1Scores) p2Scores.push_back("p2" + key.substr(2));
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> start{"sessionId", "gameId", "gameMode", "bodyMode", "songName", "p1BandNames", "p1Difficulty"};
+    const std::vector<std::string> end{"sessionId", "gameId", "gameMode", "songName"};
+    const std::vector<Case> cases{
+        {"solo", GameManager::GameMode::Solo, join(start, {"p1profileId"}), join(join(end, {"p1profileId"}), p1Scores)},
+        {"versus", GameManager::GameMode::Versus, join(start, {"p1profileId", "p2profileId", "p2BandNames", "p2Difficulty"}),
+         join(join(join(end, {"p1profileId", "p2profileId"}), p1Scores), p2Scores)},
+        {"team: no profiles, no player 2", GameManager::GameMode::Team, start, join(end, p1Scores)},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        scene = std::make_unique<Kinetra::Testing::HandsFreeWorld>();
+        MakeGrids();
+        shared->events.clear();
+        Analytics::Analytics::ResetSessionForTesting();
+        std::vector<std::unique_ptr<Analytics::IAnalyticsSink>> sinks;
+        sinks.push_back(std::make_unique<KinetraTesting::RecordingAnalyticsSink>(shared));
+        Analytics::Analytics::StartSession(std::move(sinks));
+        TeamModeConfiguration::totalRounds = 3;
+        StartPlaying(row.mode);
+        // 3 of 4 spots and 1 of 2 poses: 52.94...%, spots 75 %, poses 50 %; a bonus miss.
+        for (int i = 0; i < 3; ++i) run->p1ScoringData.OnSpotHit();
+        run->p1ScoringData.OnSpotMissed();
+        run->p1ScoringData.OnPoseHit();
+        run->p1ScoringData.OnPoseMissed();
+        run->p1ScoringData.OnMinigameMissed();
+        run->EndGameplay();
+        const auto events = RunEvents();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].name, "game.start");
+        EXPECT_EQ(events[1].name, "game.end");
+        EXPECT_EQ(Keys(events[0].payload), row.startKeys);
+        EXPECT_EQ(Keys(events[1].payload), row.endKeys);
+        const Metrics& started = events[0].payload;
+        const Metrics& ended = events[1].payload;
+        EXPECT_EQ(Value(started, "gameMode"), Analytics::MetricText(row.mode));
+        EXPECT_EQ(Value(started, "bodyMode"), "FullBody");
+        EXPECT_EQ(Value(started, "songName"), SongId) << "no shipped song of that id: the id itself";
+        EXPECT_EQ(Value(started, "p1BandNames"), Core::Player::PlayerManager::GetBandConfig(0).value_or("?"));
+        EXPECT_EQ(Value(started, "p1Difficulty"), "Easy");
+        if (row.mode == GameManager::GameMode::Versus) {
+            EXPECT_EQ(Value(started, "p2Difficulty"), "Easy");
+            EXPECT_EQ(Value(started, "p2profileId"), "") << "no profile: empty";
+            EXPECT_EQ(Value(ended, "p2OverallScore"), "0");
+        }
+        if (row.mode != GameManager::GameMode::Team) { EXPECT_EQ(Value(started, "p1profileId"), "p1-profile"); }
+        EXPECT_EQ(Value(ended, "p1OverallScore"), Analytics::MetricText(run->p1ScoringData.TotalPercent()));
+        EXPECT_EQ(Value(ended, "p1SpotScore"), "75");
+        EXPECT_EQ(Value(ended, "p1PoseScore"), "50");
+        EXPECT_EQ(Value(ended, "p1ClapScore"), "0") << "nothing dealt is 0, not NaN";
+        EXPECT_EQ(Value(ended, "p1MiniGameScore"), "0");
+    }
+    TeamModeConfiguration::totalRounds = 0;
+    TeamModeConfiguration::RestartMatch();
+}
+
+TEST_F(GameplayAnalyticsTest, HighScoresPerModeAndTheTeamRoundWinner) {
+    struct Case {
+        const char* name;
+        GameManager::GameMode mode;
+        float p1, p2;  // totals, from spots hit of 100
+        std::size_t stored;
+        Team winner;
+    };
+    const std::vector<Case> cases{
+        {"solo stores player 1", GameManager::GameMode::Solo, 80, 0, 1, Team::None},
+        // Equal scores keep the order they came in.
+        {"versus stores both, player 1 first", GameManager::GameMode::Versus, 60, 60, 2, Team::None},
+        {"team stores nothing; player 1 wins", GameManager::GameMode::Team, 80, 60, 0, Team::One},
+        {"team: player 2 wins", GameManager::GameMode::Team, 40, 60, 0, Team::Two},
+        {"team: within 0.01 is a tie", GameManager::GameMode::Team, 60, 60, 0, Team::Tie},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        scene = std::make_unique<Kinetra::Testing::HandsFreeWorld>();
+        MakeGrids();
+        Core::HighScores::HighScoreManager::ClearAllHighScores();
+        TeamModeConfiguration::RestartMatch();
+        TeamModeConfiguration::totalRounds = 3;
+        Core::Profiles::ProfileManager::player2ID = "p2-profile";
+        StartPlaying(row.mode);
+        run->p1ScoringData.spotsHit = static_cast<int>(row.p1);
+        run->p1ScoringData.spotsTotal = 100;
+        run->p2ScoringData.spotsHit = static_cast<int>(row.p2);
+        run->p2ScoringData.spotsTotal = 100;
+        run->EndGameplay();
+        const auto table = Core::HighScores::HighScoreManager::GetHighScoreTable(SongId);
+        std::vector<std::pair<std::string, float>> entries;
+        if (table)
+            for (const auto& entry : table->easyScores) entries.emplace_back(entry.playerID, entry.playerScore);
+        ASSERT_EQ(entries.size(), row.stored);
+        if (row.stored > 0) { EXPECT_EQ(entries[0], std::make_pair(std::string("p1-profile"), row.p1)); }
+        if (row.stored > 1) { EXPECT_EQ(entries[1], std::make_pair(std::string("p2-profile"), row.p2)); }
+        if (row.mode == GameManager::GameMode::Team) { EXPECT_EQ(TeamModeConfiguration::lastRoundWinner, row.winner); }
+    }
+    TeamModeConfiguration::totalRounds = 0;
+    TeamModeConfiguration::RestartMatch();
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <vector>
 
+#include "core/game_manager.h"
+#include "engine/render/register.h"
+#include "engine/render/text.h"
 #include "gameplay/run/minigame_score_display_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_counter_controller.h"
+#include "gameplay/run/run_components.h"
 #include "gameplay/run/score_view_controller.h"
+#include "support/hands_free_fixture.h"
 #include "ui/widgets/circular_fill_controller.h"
 
 namespace Kinetra::Gameplay::Testing {
@@ -78,6 +83,41 @@ TEST(Results, RingRemap) {
     EXPECT_NEAR(top.y, 135.0f, 1e-3f) << "a fill of 0 puts the cap at the top";
     const glm::vec2 quarter = Ring::EndCapPosition(0.25f, 300, 30);
     EXPECT_NEAR(quarter.x, 135.0f, 1e-3f) << "clockwise: a quarter is on the right";
+}
+
+// The section's hits count up while it fades in; the running points (and so the percentage) count
+// up after, over the same time. "12 / 17" beside "0.0%" is the moment between the two.
+TEST(Results, HitsCountUpFirstThenThePoints) {
+    Engine::RegisterRenderComponents();
+    RegisterRunComponents();
+    Core::GameManager::SetGameMode(Core::GameManager::GameMode::Solo);
+    Kinetra::Testing::HandsFreeWorld scene;
+    Engine::Node& viewNode = scene.AddRect("View", {960, 540}, {380, 470});
+    viewNode.SetActive(false);
+    auto& view = viewNode.AddComponent<View>();
+    view.sectionScoreText = &scene.AddRect("Section", {0, 0}, {200, 40}, &viewNode).AddComponent<Engine::Text>();
+    view.totalScoreText = &scene.AddRect("Total", {0, 50}, {200, 60}, &viewNode).AddComponent<Engine::Text>();
+    Data::PlayerScoringData scoring;
+    for (int i = 0; i < 12; ++i) scoring.OnSpotHit();
+    for (int i = 0; i < 5; ++i) scoring.OnSpotMissed();
+    for (int i = 0; i < 3; ++i) scoring.OnPoseMissed();
+    view.Configure(scoring);
+    viewNode.SetActive(true);
+    view.StartPhase(ScoringPhase::Spots);
+    const double step = 1.0 / 64;
+    const auto texts = [&] { return view.sectionScoreText->text + " | " + view.totalScoreText->text; };
+
+    scene.StepFor(view.sectionScoreCountUpTime / 2 + 2 * step, step);
+    EXPECT_EQ(texts(), "6 / 17 | 0.0%") << "halfway through the fade-in";
+    scene.StepFor(view.sectionScoreCountUpTime / 2, step);
+    EXPECT_EQ(texts(), "12 / 17 | 0.0%") << "the fade-in is over: all hits, no points yet";
+    scene.StepFor(view.sectionScoreCountUpTime / 2, step);
+    EXPECT_GT(view.currentDisplayRunningPointsEarned, 0);
+    EXPECT_LT(view.currentDisplayRunningPointsEarned, 120);
+    scene.StepFor(view.sectionScoreCountUpTime / 2 + 2 * step, step);
+    // 12 spots of 10 points out of 17 x 10 + 3 poses x 150.
+    EXPECT_EQ(view.currentDisplayRunningPointsEarned, 120);
+    EXPECT_EQ(texts(), "12 / 17 | 19.4%");
 }
 
 TEST(Results, RoundTitle) {
