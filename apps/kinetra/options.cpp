@@ -73,14 +73,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
         else if (argument == "--videos-dir") options.videosDir = value();
-        else if (argument == "--window") {
-            const std::string& size = value();
-            const auto x = size.find('x');
-            if (x == std::string::npos) throw std::invalid_argument("--window needs WIDTHxHEIGHT, not '" + size + "'");
-            options.width = static_cast<int>(ParseCount(argument, size.substr(0, x)));
-            options.height = static_cast<int>(ParseCount(argument, size.substr(x + 1)));
-            if (options.width > 7680 || options.height > 4320) throw std::invalid_argument("--window is at most 7680x4320, not '" + size + "'");
-        }
         else if (argument == "--api-base-url") {
             options.apiBaseUrl = value();
             if (const auto check = Engine::Net::CheckHttpsAddress(options.apiBaseUrl); !check.address)
@@ -117,7 +109,6 @@ std::string UsageText() {
            "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"
            "  --camera SOURCE    auto (first camera found), /dev/videoN, file:VIDEO, image:PICTURE, none,\n"
            "                     or sim:SCRIPT.json (simulated players, e.g. sim:sim/two-players.json)\n"
-           "  --window WxH       window (or headless frame) size, default 1280x720\n"
            "  --screenshot-at FRAME:PATH  save frame FRAME (the first is 1) as a PNG; may repeat\n"
            "  --song ID          the song to play or preselect: its folder name under assets/songs or its guid\n"
            "  --play SONG        play SONG from the countdown to the results (folder name or guid; wins over --song);\n"

@@ -24,8 +24,6 @@ struct Options {
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
-    int width = 1280;              // --window WIDTHxHEIGHT: window (or headless frame) size
-    int height = 720;
     std::string apiBaseUrl;        // the backend server's https base address (the update check)
     std::string apiCaFile;         // certificates to trust for it instead of the system's
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)
