@@ -39,6 +39,40 @@ HeightBucket GetHeightBucketForPercentage(float percentage) {
 
 float GetHeightForBucket(HeightBucket bucket) { return static_cast<float>(static_cast<int>(bucket)) / 100.0f; }
 
+std::optional<std::vector<HeightBucket>> UpdateHeightBuckets(const std::vector<float>& heights, const std::vector<HeightBucket>& current) {
+    if (heights.empty() || current.size() != heights.size()) return std::nullopt;
+    std::size_t tallest = 0;
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        if (heights[i] > heights[tallest]) tallest = i;
+    if (heights[tallest] <= 0) return std::nullopt;
+    std::vector<HeightBucket> next = current;
+    for (std::size_t j = 0; j < heights.size(); ++j) {
+        if (j == tallest) {
+            next[j] = HeightBucket::Tall;
+            continue;
+        }
+        const float p = heights[j] / heights[tallest];
+        if (p == 1.0f) {
+            next[j] = HeightBucket::Tall;
+            continue;
+        }
+        const HeightBucket candidate = GetHeightBucketForPercentage(p);
+        const int c = static_cast<int>(current[j]);
+        const int k = static_cast<int>(candidate);
+        const float d = p - (static_cast<float>(k) / 100.0f + static_cast<float>(c) / 100.0f) * 0.5f;
+        if ((k > c && d > StickinessThreshold) || (k < c && d < -StickinessThreshold)) next[j] = candidate;
+    }
+    return next;
+}
+
+std::optional<float> MeasuredHeight(const Player::Player& player) {
+    if (player.currentSkeletonIndex < 0 || player.ShouldHide()) return std::nullopt;
+    using BodyTracking::UIPointType;
+    const float lowerFoot = std::max(player.GetCurrentPositionForBone(UIPointType::LeftFoot).y,
+                                     player.GetCurrentPositionForBone(UIPointType::RightFoot).y);
+    return lowerFoot - player.GetCurrentHeadData().y;
+}
+
 CalibrationUIController::Phase CalibrationUIController::CurrentPhase() const {
     if (changingScenes) return Phase::Finishing;
     if (!isIntroAnimationComplete) return Phase::Intro;
@@ -78,11 +112,13 @@ void CalibrationUIController::OnStart() {
     completed = {ColorBandDetectionManager::OnColorBandsDetectionCompleted, [this](const auto&) {
                      isColorCalibrationComplete = true;
                      for (auto* display : activeDisplays) display->colorBandsAssigned = true;
+                     ScalePlayers();
                  }};
     updated = {ColorBandDetectionManager::OnColorBandsDetectionUpdated, [this](const ColorBandDetectionManager::Calibrations& calibrations) {
                    isColorCalibrationComplete = false;
                    for (std::size_t i = 0; i < activeDisplays.size() && i < calibrations.size(); ++i)
                        activeDisplays[i]->colorBandsAssigned = calibrations[i].HasAllColorIndexes(GameManager::IsArmsOnly());
+                   ScalePlayers();
                }};
     matchesFound = {ColorBandDetectionManager::OnColorMatchesFound,
                     [this](const auto&) { colorBandsFound = ColorBandDetectionManager::AreCorrectBandsDetected(); }};
@@ -176,16 +212,44 @@ void CalibrationUIController::LayoutCalibrationDisplays() {
     const float w = r * h;
     const float g = armsOnly ? armsOnlyGap : fullBodyGap;
     const float b = -0.5f * static_cast<float>(n - 1) * (w + g);
-    for (int i = 0; i < n; ++i) {
-        auto* rect = activeDisplays[static_cast<std::size_t>(i)]->GetNode().GetComponent<Engine::RectTransform>();
-        if (!rect) continue;
-        rect->anchoredPosition = {b + static_cast<float>(i) * (w + g), 0};
-        rect->sizeDelta = {w, h};
-    }
+    laidOutSizes.assign(static_cast<std::size_t>(n), {w, h});
+    laidOutPositions.clear();
+    for (int i = 0; i < n; ++i) laidOutPositions.emplace_back(b + static_cast<float>(i) * (w + g), 0.0f);
+    ApplyHeightBuckets();
     if (isIntroAnimationComplete) {
         if (warningsController) warningsController->AllowWarnings();
         SetRenderingModeForAll(false);
     }
+}
+
+void CalibrationUIController::ApplyHeightBuckets() {
+    for (std::size_t i = 0; i < activeDisplays.size() && i < laidOutSizes.size(); ++i) {
+        auto* rect = activeDisplays[i]->GetNode().GetComponent<Engine::RectTransform>();
+        if (!rect) continue;
+        // A shorter player's outline is drawn smaller, standing on the same floor line.
+        const float scale = GetHeightForBucket(i < playerScales.size() ? playerScales[i] : HeightBucket::Tall);
+        const glm::vec2 size = laidOutSizes[i];
+        rect->sizeDelta = size * scale;
+        rect->anchoredPosition = {laidOutPositions[i].x, laidOutPositions[i].y - size.y * (1.0f - scale) * 0.5f};
+    }
+}
+
+void CalibrationUIController::ScalePlayers() {
+    if (activeDisplays.size() < 2 || GameManager::CurrentBodyMode() != GameManager::BodyMode::FullBody) return;
+    for (const auto* display : activeDisplays)
+        if (!display->FeetHeld()) return;
+    const auto& players = Player::PlayerManager::players;
+    if (players.size() < activeDisplays.size()) return;
+    std::vector<float> heights;
+    for (std::size_t i = 0; i < activeDisplays.size(); ++i) {
+        const auto height = MeasuredHeight(*players[i]);
+        if (!height) return;
+        heights.push_back(*height);
+    }
+    const auto buckets = UpdateHeightBuckets(heights, playerScales);
+    if (!buckets || *buckets == playerScales) return;
+    playerScales = *buckets;
+    ApplyHeightBuckets();
 }
 
 Engine::Routine CalibrationUIController::ShowPromptSequence() {

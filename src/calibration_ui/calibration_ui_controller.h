@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
+#include "players/player.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -28,6 +30,15 @@ enum class HeightBucket : int { Short = 80, Medium = 90, Tall = 100 };
 
 HeightBucket GetHeightBucketForPercentage(float percentage);
 float GetHeightForBucket(HeightBucket bucket);
+// Hysteresis of the buckets: a bucket changes only when the ratio is this far past the middle
+// between the candidate and the current bucket.
+inline constexpr float StickinessThreshold = 0.02f;
+// The players' next buckets from their heights (any unit, larger is taller) and current buckets; the
+// tallest (the lower index on a tie) is Tall. None when the tallest height is not above zero.
+std::optional<std::vector<HeightBucket>> UpdateHeightBuckets(const std::vector<float>& heights, const std::vector<HeightBucket>& current);
+// A player's height in image units from their own latest skeleton: the lower foot's y (image y grows
+// downwards) minus the head's. None without a current skeleton (never assigned, or out of view).
+std::optional<float> MeasuredHeight(const Player::Player& player);
 
 class CalibrationUIController : public Engine::Component {
 public:
@@ -76,6 +87,8 @@ public:
     // Player i's distance warnings are allowed exactly while player i is not complete.
     void DisableWarningsOnCompleteCalibration(int playerIndex, bool complete);
     void LayoutCalibrationDisplays();
+    // The height buckets of two or more players standing with their feet on the targets.
+    void ScalePlayers();
     // One frame of the per-frame check with `deltaTime` seconds.
     void Tick(float deltaTime);
 
@@ -113,7 +126,12 @@ private:
     // Hides and clears every warning; a missing-bands question still waiting for its answer comes back.
     void ClearWarnings();
 
+    void ApplyHeightBuckets();
+
     static inline CalibrationUIController* current = nullptr;
+    // Each display's size and place from the last layout, before its height bucket.
+    std::vector<glm::vec2> laidOutSizes;
+    std::vector<glm::vec2> laidOutPositions;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> completed;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> updated;
     Engine::ScopedSubscription<const std::vector<ColorBandMatches>&> matchesFound;
