@@ -1,5 +1,9 @@
 #include "calibration_ui/calibration_components.h"
 
+#include "calibration_ui/arms_only_toggle_controller.h"
+#include "calibration_ui/calibration_readout.h"
+#include "calibration_ui/onboarding_controller.h"
+#include "calibration_ui/tutorial_prompt.h"
 #include "calibration_ui/calibration_touch_point.h"
 #include "calibration_ui/calibration_ui_controller.h"
 #include "calibration_ui/calibration_warnings_controller.h"
@@ -14,6 +18,13 @@ void RegisterCalibrationComponents() {
     registry.Register<PlayerCalibrationDisplay>("PlayerCalibrationDisplay");
     registry.Register<CalibrationUIController>("CalibrationUIController");
     registry.Register<CalibrationWarningsController>("CalibrationWarningsController");
+    registry.Register<ArmsOnlyToggleController>("ArmsOnlyToggleController");
+    registry.Register<CalibrationReadout>("CalibrationReadout");
+    registry.Register<CalibrationReadoutElement>("CalibrationReadoutElement");
+    registry.Register<OnboardingInstruction>("OnboardingInstruction");
+    registry.Register<OnboardingController>("OnboardingController");
+    registry.Register<BandAssignmentUIController>("BandAssignmentUIController");
+    registry.Register<TutorialPrompt>("TutorialPrompt");
 }
 
 }  // namespace Kinetra::Core::Calibration
