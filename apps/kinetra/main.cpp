@@ -42,6 +42,8 @@
 #include "gameplay/run/play_driver.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_view_controller.h"
+#include "gameplay/moves/move_manager.h"
+#include "gameplay/tutorial/tutorial_controller.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -58,6 +60,8 @@ constexpr long DemoFramesOnMenu = 60;
 constexpr long DemoFrameLimit = 60 * 60;
 // A headless run of another scene, with nothing else to stop it, ends after ten seconds of game time.
 constexpr long HeadlessFrameLimit = 600;
+// The tutorial waits for its players: a headless run of it ends when it leaves, or after 10 minutes.
+constexpr long TutorialFrameLimit = 60 * 60 * 10;
 
 // Exit statuses: a finished run, a failure while running, a command line that cannot run.
 constexpr int ExitSuccess = 0;
@@ -71,6 +75,8 @@ struct CheckedOptions {
     std::string songGuid;
     std::optional<Kinetra::Gameplay::PlayRequest> play;
     std::optional<Kinetra::Gameplay::SceneModeRequest> sceneMode;
+    // --scene Tutorial --auto-complete: the tutorial's moves of these players complete themselves.
+    bool tutorialAutoComplete[2] = {false, false};
 };
 
 // "Kinetra 0.1.0 (dev build), commit 9f5e173 on main, built 2026-01-01T12:00:00Z, Linux 6.1 x86_64":
@@ -156,9 +162,18 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         checked.songGuid = song->guid;
         checked.play = request;
         checked.options.scene = "Gameplay";
-    } else if (!options.difficulty.empty() || !options.autoComplete.empty() || !options.resultsJson.empty()) {
-        return usageError("--difficulty, --auto-complete and --results-json go with --play");
-    } else if (!options.mode.empty() || !options.body.empty()) {
+    } else if (!options.difficulty.empty() || !options.resultsJson.empty() ||
+               (!options.autoComplete.empty() && options.scene != "Tutorial")) {
+        return usageError("--difficulty and --results-json go with --play, --auto-complete with --play or --scene Tutorial");
+    }
+    if (options.play.empty() && !options.autoComplete.empty()) {
+        try {
+            Kinetra::Gameplay::ParseAutoComplete(options.autoComplete, checked.tutorialAutoComplete);
+        } catch (const std::invalid_argument& error) {
+            return usageError(error.what());
+        }
+    }
+    if (options.play.empty() && (!options.mode.empty() || !options.body.empty())) {
         // A screen started with --scene plays in this mode, with the fixed band sets (as after calibration).
         try {
             Kinetra::Gameplay::SceneModeRequest request;
@@ -187,6 +202,8 @@ struct Game {
     Engine::ScopedSubscription<> back;
     Engine::ScopedSubscription<> resultsReady;
     bool resultsShown = false;
+    std::string tutorialLeftFor;
+    std::string tutorialProgress;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -244,6 +261,8 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     if (!checked.songGuid.empty()) Kinetra::Gameplay::GameplayConfiguration::currentSongID = checked.songGuid;
     Kinetra::Gameplay::PlayDriver::request = checked.play;
     Kinetra::Gameplay::sceneModeRequest = checked.sceneMode;
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(0, checked.tutorialAutoComplete[0]);
+    Kinetra::Gameplay::MoveManager::SetAutoCompleteMoves(1, checked.tutorialAutoComplete[1]);
     Kinetra::VideoRecording::VideoRecording::saveAtResults = options.saveVideo;
     if (!options.videosDir.empty()) Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = options.videosDir;
     if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
@@ -269,7 +288,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
 }
 
 // Why a run ends; Running until it does.
-enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone };
+enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFailed, FrameCount, DemoDone, ScreenshotsTaken, TimeLimit, PlayFailed, PlayDone, TutorialDone };
 
 struct RunState {
     long frame = 0;
@@ -292,10 +311,14 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
     // its screenshots, or a fixed length.
     // A played song ends once the results show their next button and every screenshot is taken.
     if (checked.play) return game.resultsShown && game.screenshotsLeft == 0 ? RunEnd::PlayDone : RunEnd::Running;
+    // The tutorial ends by itself once it has loaded the scene it leads to.
+    if (options.scene == "Tutorial" && !game.tutorialLeftFor.empty() && game.currentScene == game.tutorialLeftFor)
+        return game.screenshotsLeft == 0 ? RunEnd::TutorialDone : RunEnd::Running;
     if (checked.screenshots.empty() && options.scene == "Startup")
         return state.framesOnMenu >= DemoFramesOnMenu || state.frame >= DemoFrameLimit ? RunEnd::DemoDone : RunEnd::Running;
     if (!checked.screenshots.empty()) return game.screenshotsLeft == 0 ? RunEnd::ScreenshotsTaken : RunEnd::Running;
-    return state.frame >= HeadlessFrameLimit ? RunEnd::TimeLimit : RunEnd::Running;
+    const long limit = options.scene == "Tutorial" ? TutorialFrameLimit : HeadlessFrameLimit;
+    return state.frame >= limit ? RunEnd::TimeLimit : RunEnd::Running;
 }
 
 int Run(const CheckedOptions& checked, Game& game) {
@@ -320,6 +343,10 @@ int Run(const CheckedOptions& checked, Game& game) {
         game.world.Step(FrameSeconds);
         ++state.frame;
         if (game.currentScene == "Menu") ++state.framesOnMenu;
+        if (Kinetra::Gameplay::TutorialController::HasInstance() && !Kinetra::Gameplay::TutorialController::Instance()->LeftFor().empty()) {
+            game.tutorialLeftFor = Kinetra::Gameplay::TutorialController::Instance()->LeftFor();
+            game.tutorialProgress = Kinetra::Gameplay::TutorialController::FormattedProgressionTotal();
+        }
         end = EndOfRun(checked, game, state);
         if (end == RunEnd::Running && !options.headless) {
             // Vsync paces a real display; this keeps 60 frames per second where it does not.
@@ -383,6 +410,10 @@ int Run(const CheckedOptions& checked, Game& game) {
         }
         break;
     }
+    case RunEnd::TutorialDone:
+        std::printf("Tutorial finished: %s moves, then \"%s\" after %ld frames (%.2f s of game time)\n", game.tutorialProgress.c_str(),
+                    game.tutorialLeftFor.c_str(), state.frame, game.world.Time().time);
+        break;
     case RunEnd::TimeLimit:
         std::printf("Ran scene \"%s\" headless for %ld frames\n", options.scene.c_str(), state.frame);
         break;

@@ -8,7 +8,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/world.h"
-#include "gameplay/tutorial/tutorial_controller.h"
+#include "core/tutorial_launch.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
 #include "services/analytics/analytics.h"
@@ -338,7 +338,7 @@ Engine::Routine CalibrationUIController::GoToNextSceneRoutine() {
     float wait = 0;
     for (auto* display : activeDisplays) wait = std::max(wait, display->PlayFinishingAnimation());
     co_await Engine::Wait::Seconds(wait);
-    if (Gameplay::TutorialController::launchedFromMainMenu || GameManager::ShouldShowTutorialPrompt) {
+    if (Core::TutorialLaunch::launchedFromMainMenu || GameManager::ShouldShowTutorialPrompt) {
         GameManager::ShouldShowTutorialPrompt = false;
         GameManager::SetGameState(GameManager::GameState::Tutorial);
         ProceedToGame(Scene::Tutorial);
@@ -366,8 +366,8 @@ void CalibrationUIController::HandleBackButtonPressed() {
     PlaySound(SFX::UiSoundType::Back);
     if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->StopMenuMusic();
     changingScenes = true;
-    if (Gameplay::TutorialController::launchedFromMainMenu) {
-        Gameplay::TutorialController::launchedFromMainMenu = false;
+    if (Core::TutorialLaunch::launchedFromMainMenu) {
+        Core::TutorialLaunch::launchedFromMainMenu = false;
         SceneLoader::LoadMainMenuWithAutoloader(UI::Scenes::MainMenu::MainMenus::Main);
         return;
     }

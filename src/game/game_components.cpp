@@ -17,6 +17,7 @@
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/webcam_texture_data_provider.h"
 #include "gameplay/run/run_components.h"
+#include "gameplay/tutorial/tutorial_controller.h"
 #include "localization/localized_text.h"
 #include "ui/ui_components.h"
 
@@ -39,6 +40,7 @@ void RegisterGameComponents() {
     SFX::RegisterSfxComponents();
     UI::RegisterUIComponents();
     Gameplay::RegisterRunComponents();
+    Gameplay::RegisterTutorialComponents();
     Calibration::RegisterCalibrationComponents();
     Engine::ComponentRegistry::Instance().Register<Player::ProximityWarningManager>("ProximityWarningManager");
 }

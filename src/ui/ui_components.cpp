@@ -14,14 +14,18 @@
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 #include "ui/holdbutton/ui_hold_sprite_filler.h"
+#include "ui/widgets/breadcrumbs_controller.h"
 #include "ui/widgets/button_radio_group.h"
 #include "ui/widgets/circular_fill_controller.h"
 #include "ui/widgets/base_ui_progress_animation.h"
+#include "ui/widgets/infinite_auto_scroll_controller.h"
 #include "ui/widgets/infinite_scroll_controller.h"
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
+#include "ui/widgets/text_autosize_group.h"
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
 
@@ -40,6 +44,10 @@ void RegisterUIComponents() {
     registry.Register<Utilities::ObjectToggle>("ObjectToggle");
     registry.Register<Utilities::TextToggle>("TextToggle");
     registry.Register<Utilities::ButtonRadioGroup>("ButtonRadioGroup");
+    registry.Register<Utilities::BreadcrumbsController>("BreadcrumbsController");
+    registry.Register<Utilities::InfiniteAutoScrollController>("InfiniteAutoScrollController");
+    registry.Register<Utilities::SpritePlayer>("SpritePlayer");
+    registry.Register<TextAutosizeGroup>("TextAutosizeGroup");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

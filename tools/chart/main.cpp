@@ -2,9 +2,10 @@
 //
 //   kinetra-chart lint SONGDIR...
 //
-// A SONGDIR is a song's folder (with song.json), or a songs folder (with songs.json), whose
-// listed songs are each linted. Prints one line per problem on stdout, then what was checked
-// ("4 songs, 0 problems"; on stderr when there are problems). Exit status: 0 when every
+// A SONGDIR is a song's folder (with song.json), a songs folder (with songs.json), whose listed
+// songs are each linted, or the tutorial's folder (with tutorial.json). Prints one line per problem
+// on stdout, then what was checked ("4 songs, 0 problems", "1 tutorial, 0 problems"; on stderr when
+// there are problems). Exit status: 0 when every
 // song is clean, 1 when any problem was found, 2 for a usage error.
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "engine/json_reader.h"
 #include "engine/log.h"
 #include "gameplay/data/choreography_lint.h"
+#include "gameplay/data/tutorial_moves.h"
 
 namespace fs = std::filesystem;
 using namespace Kinetra::Gameplay::Data;
@@ -30,7 +32,7 @@ constexpr int UsageError = 2;
 
 constexpr const char* UsageText =
     "usage: kinetra-chart lint SONGDIR...\n"
-    "  SONGDIR: a song folder (song.json) or a songs folder (songs.json)\n";
+    "  SONGDIR: a song folder (song.json), a songs folder (songs.json) or the tutorial's folder (tutorial.json)\n";
 
 int Usage(const std::string& complaint) {
     std::cerr << "kinetra-chart: " << complaint << "\n" << UsageText;
@@ -38,18 +40,22 @@ int Usage(const std::string& complaint) {
 }
 
 // The song folders a command-line folder stands for; false when it is no song or songs folder.
-bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::string& complaint) {
+bool SongFolders(const fs::path& folder, std::vector<fs::path>& songs, std::vector<fs::path>& tutorials, std::string& complaint) {
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
         complaint = "'" + folder.string() + "' is not a folder";
         return false;
+    }
+    if (fs::exists(folder / TutorialFileName, error)) {
+        tutorials.push_back(folder / TutorialFileName);
+        return true;
     }
     if (fs::exists(folder / "song.json", error)) {
         songs.push_back(folder);
         return true;
     }
     if (!fs::exists(folder / "songs.json", error)) {
-        complaint = "'" + folder.string() + "' holds neither song.json nor songs.json";
+        complaint = "'" + folder.string() + "' holds none of song.json, songs.json, tutorial.json";
         return false;
     }
     const auto list = Engine::ReadJson(folder / "songs.json", Engine::JsonFileKind::SongList);
@@ -108,9 +114,10 @@ int main(int argumentCount, char** arguments) {
     if (args.size() < 2) return Usage("lint needs a SONGDIR");
 
     std::vector<fs::path> songs;
+    std::vector<fs::path> tutorials;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string complaint;
-        if (!SongFolders(args[i], songs, complaint)) return Usage(complaint);
+        if (!SongFolders(args[i], songs, tutorials, complaint)) return Usage(complaint);
     }
 
     // Every failure a song's loading logs comes back as one of its problems; only those are printed.
@@ -125,13 +132,21 @@ int main(int argumentCount, char** arguments) {
         for (const auto& problem : report.problems) std::cout << FormatProblem(report.song, problem, report.sampleRate) << "\n";
         problemCount += report.problems.size();
     }
+    for (const auto& file : tutorials) {
+        const auto report = LoadTutorialFile(file);
+        for (const auto& problem : report.problems) std::cout << FormatTutorialProblem(file, problem) << "\n";
+        problemCount += report.problems.size();
+    }
     std::cout.flush();
     Engine::Log::SetStderrEnabled(true);
     // What was checked, also when all is well: "4 songs, 0 problems".
     const auto plural = [](std::size_t count, const char* noun) {
         return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
     };
-    const std::string summary = plural(songs.size(), "song") + ", " + plural(problemCount, "problem");
+    std::string summary;
+    if (!songs.empty() || tutorials.empty()) summary = plural(songs.size(), "song") + ", ";
+    if (!tutorials.empty()) summary += plural(tutorials.size(), "tutorial") + ", ";
+    summary += plural(problemCount, "problem");
     if (problemCount > 0) {
         std::cerr << "kinetra-chart: " << summary << "\n";
         return ProblemsFound;

@@ -56,6 +56,9 @@ std::string_view RuleName(ChoreographyRule rule) {
         case ChoreographyRule::Phases: return "phases";
         case ChoreographyRule::EndGameplay: return "end-gameplay";
         case ChoreographyRule::Recording: return "recording";
+        case ChoreographyRule::TutorialList: return "tutorial-list";
+        case ChoreographyRule::TutorialKind: return "tutorial-kind";
+        case ChoreographyRule::Reach: return "reach";
     }
     throw Engine::NotImplementedError::For(rule);
 }
@@ -183,7 +186,7 @@ std::vector<UIPointType> LintPose(const MoveData& move, const std::string& where
     return limbs;
 }
 
-void LintMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
+void LintOneMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
     if (!Core::BodyTracking::IsValid(move.limb)) report.Add(ChoreographyRule::MoveData, where + " names an unknown limb");
     if (!IsKnown(move.type)) {
         report.Add(ChoreographyRule::MoveData, where + " is of an unknown kind");
@@ -267,7 +270,7 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
                 report.Add(ChoreographyRule::MoveData, where + " does not parse: " + error.what());
                 continue;
             }
-            LintMove(move, where, handsOnly, report);
+            LintOneMove(move, where, handsOnly, report);
             // A failed move reports its miss when it is removed, a second after it failed: play must
             // not end before that, or the miss arrives after the scores were stored.
             const auto alive = static_cast<std::int64_t>(
@@ -395,6 +398,12 @@ void LintInstructionTrack(const Engine::Audio::EventTrack& track, std::int64_t l
 }
 
 }  // namespace
+
+void LintMove(const MoveData& move, const std::string& where, bool handsOnly, std::string_view track, int eventIndex,
+              std::vector<ChoreographyProblem>& problems) {
+    EventProblems report(problems, track, eventIndex, -1);
+    LintOneMove(move, where, handsOnly, report);
+}
 
 std::vector<ChoreographyProblem> LintChoreography(const Engine::Audio::Choreography& choreography,
                                                   const ChoreographyLintOptions& options) {

@@ -59,6 +59,10 @@ enum class ChoreographyRule {
     Phases,       // switch-sides, cash-grab and twisted phases that overlap or are left open
     EndGameplay,  // "End_Gameplay" missing, before the last move resolves or after the music
     Recording,    // a recording window that does not end with "Pause_Recording"
+    // The tutorial's file (tutorial_lint.h):
+    TutorialList,  // a list missing, not a list, or of the wrong length
+    TutorialKind,  // a collection that is not one move of its section's kind
+    Reach,         // a hand below row 3 or a foot above row 4
 };
 
 // The rule's name as the linter prints it ("span", "end-gameplay", ...).
@@ -82,6 +86,11 @@ struct ChoreographyLintOptions {
     // The music's length; without it "End_Gameplay" is not checked against the end of the music.
     std::optional<double> musicSeconds;
 };
+
+// The songs' rules for one move (limb, kind, cell, lifespan, payload, clap hands, hands only), added to
+// problems under `track` and `eventIndex`; `where` starts each detail ("move 0").
+void LintMove(const MoveData& move, const std::string& where, bool handsOnly, std::string_view track, int eventIndex,
+              std::vector<ChoreographyProblem>& problems);
 
 // Every problem of one choreography, in track order then event order.
 std::vector<ChoreographyProblem> LintChoreography(const Engine::Audio::Choreography& choreography,

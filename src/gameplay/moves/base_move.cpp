@@ -158,10 +158,12 @@ void BaseMove<void>::OnDestroyMove() {
 }
 
 void BaseMove<void>::RemoveFromActiveList() {
-    // The tutorial keeps no list of its own yet: its moves are not on the move manager's either.
-    if (GameManager::CurrentGameState() == GameManager::GameState::Tutorial) return;
     MoveManager::RemoveActiveMove(GetNode());
-    if (parentObject) MoveManager::RemoveActiveMove(*parentObject);
+    MoveResults::moveObjectRemoved.Raise(GetNode());
+    if (parentObject && parentObject.Get() != &GetNode()) {
+        MoveManager::RemoveActiveMove(*parentObject);
+        MoveResults::moveObjectRemoved.Raise(*parentObject);
+    }
 }
 
 void BaseMove<void>::MarkCleared() {
@@ -172,9 +174,8 @@ void BaseMove<void>::MarkCleared() {
 
 void BaseMove<void>::OnTeardown() {
     UITrackedPointInteractable::OnTeardown();
-    const bool inTutorial = GameManager::CurrentGameState() == GameManager::GameState::Tutorial;
-    // The manager may be gone already (scene unload) and its list may have been emptied.
-    if (!inTutorial) RemoveFromActiveList();
+    // The lists' owners may be gone already (scene unload) and their lists emptied.
+    RemoveFromActiveList();
     if (cleared_ || moveState != MoveState::FAILED) return;
     const auto state = GameManager::CurrentGameState();
     // A move failing just before a pause is removed while paused: its miss still counts.

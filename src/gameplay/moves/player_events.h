@@ -6,6 +6,10 @@
 #include "engine/event.h"
 #include "gameplay/moves/base_move_fwd.h"
 
+namespace Engine {
+class Node;
+}
+
 namespace Kinetra::Gameplay {
 
 // (player index, move)
@@ -15,6 +19,9 @@ class PlayerMissedEvent : public Engine::Event<int, BaseMove<>&> {};
 struct MoveResults {
     static inline PlayerScoredEvent playerScored;
     static inline PlayerMissedEvent playerMissed;
+    // A move object (the move's own, or the container a kind builds around it) leaves play: whoever
+    // lists live moves (the move manager, the tutorial) takes it off its list.
+    static inline Engine::Event<const Engine::Node&> moveObjectRemoved;
 };
 
 // What the move manager enables when a run starts: the scene's gameplay run, which lives a layer

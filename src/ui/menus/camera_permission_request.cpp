@@ -4,7 +4,7 @@
 #include "core/scene_loader.h"
 #include "engine/errors.h"
 #include "engine/log.h"
-#include "gameplay/tutorial/tutorial_controller.h"
+#include "core/tutorial_launch.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 
 namespace Kinetra::WebcamManagement {
@@ -30,7 +30,7 @@ void CameraPermissionRequest::RequestCameraPermission() {
 
 void CameraPermissionRequest::GoToNextScreen() {
     using Core::GameManager;
-    if (Gameplay::TutorialController::launchedFromMainMenu) {
+    if (Core::TutorialLaunch::launchedFromMainMenu) {
         Core::SceneLoader::Load(Core::Scene::Calibration, GameManager::CurrentGameMode());
         return;
     }

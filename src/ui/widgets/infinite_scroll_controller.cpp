@@ -5,9 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
-#include "engine/render/layout.h"
 #include "engine/world.h"
-#include "toolkit/transformation/rect_transform_extensions.h"
 #include "ui/widgets/base_ui_progress_animation.h"
 
 namespace Kinetra::UI::Utilities {
@@ -53,7 +51,7 @@ void InfiniteScrollController::AddChildItems(const std::vector<Engine::Node*>& i
     }
     for (Engine::Node* item : items)
         if (item) item->SetParent(&content->GetNode(), false);
-    Relayout();
+    Row().Relayout();
     onChildrenChanged.Raise();
 }
 
@@ -62,36 +60,14 @@ void InfiniteScrollController::OnStart() {
         Engine::Log::Error("InfiniteScrollController on ", GetNode().Path(), ": content, viewport and scrollTarget must all be set");
     currentItemIndex_ = startIndex;
     onIndexUpdated.Raise(startIndex, true);
-    if (content) Relayout();
+    if (content) Row().Relayout();
     UpdateChildAnimations();
     hasInit_ = true;
 }
 
 void InfiniteScrollController::OnLateUpdate() { Step(GetWorld().Time().deltaTime); }
 
-void InfiniteScrollController::Relayout() {
-    content->ApplyLayoutUpwards();
-    if (auto* group = content->GetNode().GetComponent<Engine::HorizontalOrVerticalLayoutGroup>()) group->Arrange();
-    Engine::Node& node = content->GetNode();
-    for (std::size_t index = 0; index < node.ChildCount(); ++index)
-        if (auto* rect = node.Child(index).GetComponent<Engine::RectTransform>()) rect->ApplyLayout();
-}
-
-float InfiniteScrollController::ItemSize() const {
-    if (ItemCount() == 0) return 0;
-    auto* rect = content->GetNode().Child(0).GetComponent<Engine::RectTransform>();
-    if (!rect) return 0;
-    const Engine::Node& node = rect->GetNode();
-    const glm::vec3 scale = node.Parent() ? node.Parent()->LossyScale() : glm::vec3(1.0f);
-    return (isHorizontal ? rect->Size().x * std::abs(scale.x) : rect->Size().y * std::abs(scale.y));
-}
-
-float InfiniteScrollController::Pitch() const {
-    float spacing = 0;
-    if (auto* group = content->GetNode().GetComponent<Engine::HorizontalOrVerticalLayoutGroup>()) spacing = group->spacing;
-    const glm::vec3 scale = content->GetNode().LossyScale();
-    return ItemSize() + spacing * std::abs(isHorizontal ? scale.x : scale.y);
-}
+LoopingRow InfiniteScrollController::Row() const { return LoopingRow(*content, viewport.Get(), isHorizontal); }
 
 float InfiniteScrollController::DistanceToTarget() const {
     Engine::Node* item = SelectedItem();
@@ -99,22 +75,10 @@ float InfiniteScrollController::DistanceToTarget() const {
     return std::abs(Along(scrollTarget->GetNode().Position()) - Along(item->Position()));
 }
 
-void InfiniteScrollController::MoveContent(float worldDelta) {
-    glm::vec3 pivot = content->WorldPivot();
-    (isHorizontal ? pivot.x : pivot.y) += worldDelta;
-    content->SetWorldPosition(pivot);
-    content->ApplyLayout();
-}
-
-bool InfiniteScrollController::Visible(const Engine::Node& item) const {
-    auto* rect = item.GetComponent<Engine::RectTransform>();
-    return rect && Orvo::CommonToolkit::Transformation::RectTransformExtensions::Overlaps(*rect, *viewport);
-}
-
 void InfiniteScrollController::JumpToSelection() {
     if (!content || !scrollTarget || ItemCount() == 0) return;
-    Relayout();
-    MoveContent(Along(scrollTarget->GetNode().Position()) - Along(SelectedItem()->Position()));
+    Row().Relayout();
+    Row().Move(Along(scrollTarget->GetNode().Position()) - Along(SelectedItem()->Position()));
     for (int wraps = 0; wraps < ItemCount() && Wrap(); ++wraps) {
     }
     UpdateChildAnimations();
@@ -124,7 +88,7 @@ void InfiniteScrollController::Step(float deltaTime) {
     if (!content || !viewport || !scrollTarget || ItemCount() == 0) return;
     currentItemIndex_ = std::clamp(currentItemIndex_, 0, ItemCount() - 1);
     Engine::Node& item = *SelectedItem();
-    const float itemSize = ItemSize();
+    const float itemSize = Row().ItemSize();
     const float signedDistance = Along(scrollTarget->GetNode().Position()) - Along(item.Position());
     const float distance = std::abs(signedDistance);
     if (distance < OnTarget || itemSize <= 0) {
@@ -141,10 +105,10 @@ void InfiniteScrollController::Step(float deltaTime) {
         }
         const float step = itemSize * speed * deltaTime;
         if (distance < step) {
-            MoveContent(signedDistance);
+            Row().Move(signedDistance);
             onSelectedObjectChanged.Raise(item);
         } else {
-            MoveContent(signedDistance > 0 ? step : -step);
+            Row().Move(signedDistance > 0 ? step : -step);
         }
     }
     Wrap();
@@ -152,29 +116,11 @@ void InfiniteScrollController::Step(float deltaTime) {
 }
 
 bool InfiniteScrollController::Wrap() {
-    Engine::Node& node = content->GetNode();
     const int count = ItemCount();
-    if (count < 2) return false;
-    Engine::Node& first = node.Child(0);
-    Engine::Node& last = node.Child(static_cast<std::size_t>(count - 1));
-    const bool firstVisible = Visible(first);
-    const bool lastVisible = Visible(last);
-    if (firstVisible && lastVisible) return false;
-    // Along x the row runs left to right; along y the column runs top to bottom (world y falls).
-    const float pitch = Pitch();
-    if (firstVisible) {
-        last.SetAsFirstSibling();
-        currentItemIndex_ = std::min(currentItemIndex_ + 1, count - 1);
-        MoveContent(isHorizontal ? -pitch : pitch);
-        Relayout();
-        return true;
-    }
-    if (lastVisible) {
-        first.SetAsLastSibling();
-        currentItemIndex_ = std::max(currentItemIndex_ - 1, 0);
-        MoveContent(isHorizontal ? pitch : -pitch);
-        Relayout();
-        return true;
+    switch (Row().Wrap()) {
+    case RowWrap::LastToFront: currentItemIndex_ = std::min(currentItemIndex_ + 1, count - 1); return true;
+    case RowWrap::FirstToEnd: currentItemIndex_ = std::max(currentItemIndex_ - 1, 0); return true;
+    case RowWrap::None: return false;
     }
     return false;
 }
@@ -185,7 +131,7 @@ void InfiniteScrollController::UpdateChildAnimations() {
     if (keys.empty()) return;
     const float firstKey = keys.front().time;
     const float range = keys.back().time - firstKey;
-    const float pitch = Pitch();
+    const float pitch = Row().Pitch();
     if (pitch <= 0) return;
     const float target = Along(scrollTarget->GetNode().Position());
     Engine::Node& node = content->GetNode();

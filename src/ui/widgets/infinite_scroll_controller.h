@@ -20,10 +20,7 @@
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "toolkit/sequencing/animation_curve.h"
-
-namespace Engine {
-class HorizontalOrVerticalLayoutGroup;
-}
+#include "ui/widgets/looping_row.h"
 
 namespace Kinetra::UI::Utilities {
 
@@ -88,13 +85,8 @@ public:
     }
 
 private:
-    void Relayout();
+    LoopingRow Row() const;
     float Along(glm::vec3 point) const { return isHorizontal ? point.x : point.y; }
-    // World size of one item and of item + spacing.
-    float ItemSize() const;
-    float Pitch() const;
-    void MoveContent(float worldDelta);
-    bool Visible(const Engine::Node& item) const;
     bool Wrap();
     void UpdateChildAnimations();
 

@@ -11,13 +11,12 @@
 
 #include "core/game_manager.h"
 #include "engine/paths.h"
-#include "gameplay/tutorial/tutorial_controller.h"
+#include "core/tutorial_launch.h"
 #include "ui/menus/camera_permission_request.h"
 #include "support/webcam_fixture.h"
 
 using namespace WebcamTesting;
 using Kinetra::Core::GameManager;
-using Kinetra::Gameplay::TutorialController;
 using Kinetra::UI::Scenes::MainMenu::MainMenuController;
 using Kinetra::UI::Scenes::MainMenu::MainMenus;
 using Kinetra::WebcamManagement::CameraPermissionRequest;
@@ -56,7 +55,7 @@ protected:
         MainMenuController::goToMenuRequest.Unsubscribe(token);
         CameraPermissionRequest::nextPageOverride.reset();
         CameraPermissionRequest::userDeniedPermission = false;
-        TutorialController::launchedFromMainMenu = false;
+        Kinetra::Core::TutorialLaunch::launchedFromMainMenu = false;
         GameManager::SetGameMode(GameManager::GameMode::Solo);
         Engine::Paths::SetAssetsPath(savedAssets);
         WebcamFixture::TearDown();
@@ -111,7 +110,7 @@ TEST_F(CameraPermissionRequestTest, TutorialFromTheMainMenuGoesOnToCalibrationIn
 
     GameManager::SetGameMode(GameManager::GameMode::Versus);
     modes.clear();
-    TutorialController::launchedFromMainMenu = true;
+    Kinetra::Core::TutorialLaunch::launchedFromMainMenu = true;
     CameraPermissionRequest::nextPageOverride = MainMenus::ProfileEdit;
     CameraPermissionRequest::GoToNextScreen();
     Step(2);
