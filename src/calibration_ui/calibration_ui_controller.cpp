@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "calibration_ui/onboarding_controller.h"
 #include "core/main_menus.h"
 #include "core/team_mode_configuration.h"
+#include "core/tutorial_launch.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/world.h"
-#include "core/tutorial_launch.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
 #include "services/analytics/analytics.h"
@@ -98,6 +99,38 @@ void CalibrationUIController::OnTeardown() {
     updated.Reset();
     matchesFound.Reset();
     bodyModeChanged.Reset();
+    if (bodyModeSwitch && bodyModeSwitch->armsOnlyToggle) bodyModeSwitch->armsOnlyToggle->onValueChanged.RemoveListener(switchToken);
+}
+
+void CalibrationUIController::ShowBodyModeSwitch(const bool shown) {
+    if (bodyModeSwitch) bodyModeSwitch->GetNode().SetActive(shown);
+}
+
+void CalibrationUIController::SetUpProfileIcons() {
+    const bool shown = GameManager::CurrentGameMode() == GameManager::GameMode::Versus && !Core::TutorialLaunch::launchedFromMainMenu;
+    const std::pair<Engine::Live<UI::General::PlayerIconController>*, const Profiles::Profile*> icons[] = {
+        {&p1IconController, Profiles::ProfileManager::GetPlayer1()}, {&p2IconController, Profiles::ProfileManager::GetPlayer2()}};
+    for (const auto& [icon, profile] : icons) {
+        if (!*icon) continue;
+        (*icon)->GetNode().SetActive(shown);
+        if (shown) (*icon)->Initialize(profile);
+    }
+}
+
+void CalibrationUIController::CheckForRerouteToArmsOnlyOnboarding(const bool value) {
+    if (changingScenes || !value || OnboardingController::hasViewedArmsOnlyOnboardingBefore || Core::TutorialLaunch::launchedFromMainMenu)
+        return;
+    changingScenes = true;
+    Engine::Log::Info("Calibration: arms-only play chosen before its onboarding; showing it first");
+    SceneLoader::Load(Scene::Onboarding);
+}
+
+void CalibrationUIController::OnArmsOnlySuggestionConfirmed() {
+    if (bodyModeSwitch)
+        bodyModeSwitch->SwitchToArmsOnly();
+    else
+        GameManager::SetBodyMode(GameManager::BodyMode::ArmsOnly);
+    CheckForRerouteToArmsOnlyOnboarding(true);
 }
 
 void CalibrationUIController::SetRenderingModeForAll(bool none) {
@@ -127,6 +160,7 @@ void CalibrationUIController::OnStart() {
         warningsController->onMissingBandsConfirmed.Subscribe([this] { OnMissingBandsConfirmed(); });
         warningsController->onMissingBandsCancelled.Subscribe([this] { OnMissingBandsCancelled(); });
         warningsController->onHelpRequested.Subscribe([this] { OnHelpButtonPressed(); });
+        warningsController->onArmsOnlySuggestionConfirmed.Subscribe([this] { OnArmsOnlySuggestionConfirmed(); });
     } else {
         Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field warningsController is missing");
     }
@@ -137,6 +171,8 @@ void CalibrationUIController::OnStart() {
     StartRoutine(ShowPromptSequence());
     ColorBandDetectionManager::ForceColorAssignment();
     bodyModeChanged = {GameManager::OnBodyModeChanged, [this](GameManager::BodyMode) { LayoutCalibrationDisplays(); }};
+    if (bodyModeSwitch && bodyModeSwitch->armsOnlyToggle)
+        switchToken = bodyModeSwitch->armsOnlyToggle->onValueChanged.AddListener([this](bool value) { CheckForRerouteToArmsOnlyOnboarding(value); });
 }
 
 void CalibrationUIController::SetUp() {
@@ -171,6 +207,7 @@ void CalibrationUIController::SetUp() {
         activeDisplays.push_back(display);
     }
     LayoutCalibrationDisplays();
+    SetUpProfileIcons();
 }
 
 void CalibrationUIController::ClearWarnings() {
@@ -254,6 +291,7 @@ void CalibrationUIController::ScalePlayers() {
 
 Engine::Routine CalibrationUIController::ShowPromptSequence() {
     SetActive(buttonsGroup, false);
+    ShowBodyModeSwitch(false);
     PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
     const bool team = GameManager::CurrentGameMode() == GameManager::GameMode::Team;
     if (team && Gameplay::TeamModeConfiguration::currentRound == 0) {
@@ -275,6 +313,7 @@ void CalibrationUIController::EndIntro() {
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(true);
     SetCalloutComplete(false);
     SetActive(buttonsGroup, true);
+    ShowBodyModeSwitch(true);
     if (warningsController) {
         warningsController->AllowWarnings();
         warningsController->StartHavingTroubleTimer();
@@ -287,6 +326,7 @@ void CalibrationUIController::EndIntro() {
 void CalibrationUIController::SetCalloutComplete(bool status) {
     ClearWarnings();
     SetActive(confirmationPopup, status);
+    ShowBodyModeSwitch(!status);
     if (status) PlaySound(SFX::UiSoundType::CalibratePlayerCompletion);
 }
 

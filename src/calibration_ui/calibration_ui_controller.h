@@ -5,7 +5,8 @@
 // Scene fields: "promptShowTime" (5 s), "calibDisplayRootTransform" (parent of the outlines, over the
 // camera image), "calibDisplayTemplate" (template name), "buttonsGroup", "confirmationPopup",
 // "frameElements", "putABandNonTeamVersion", "passTheBands", "putABandTeamVersion",
-// "warningsController" (the scene's CalibrationWarningsController), "fullBodyGap", "armsOnlyGap" (units between outlines), "margin" (units
+// "warningsController" (the scene's CalibrationWarningsController), "bodyModeSwitch" (the switch's
+// ArmsOnlyToggleController), "p1IconController", "p2IconController" (profile badges), "fullBodyGap", "armsOnlyGap" (units between outlines), "margin" (units
 // left free of the root's height). Scene-callable: "HandleBackButtonPressed", "OnHelpButtonPressed".
 // Main thread only.
 #pragma once
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bands/calibration/color_band_detection_manager.h"
+#include "calibration_ui/arms_only_toggle_controller.h"
 #include "calibration_ui/calibration_warnings_controller.h"
 #include "calibration_ui/player_calibration_display.h"
 #include "core/game_manager.h"
@@ -23,6 +25,7 @@
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "players/player.h"
+#include "ui/widgets/player_icon_controller.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -60,6 +63,9 @@ public:
     Engine::Live<Engine::Node> passTheBands;
     Engine::Live<Engine::Node> putABandTeamVersion;
     Engine::Live<CalibrationWarningsController> warningsController;
+    Engine::Live<ArmsOnlyToggleController> bodyModeSwitch;
+    Engine::Live<UI::General::PlayerIconController> p1IconController;
+    Engine::Live<UI::General::PlayerIconController> p2IconController;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -83,6 +89,9 @@ public:
     void OnMissingBandsConfirmed();
     void OnMissingBandsCancelled();
     void OnHelpButtonPressed();
+    // Switching to arms-only play before its onboarding pages were ever seen shows them first.
+    void CheckForRerouteToArmsOnlyOnboarding(bool value);
+    void OnArmsOnlySuggestionConfirmed();
     void OnTutorialVideoClosed();
     // Player i's distance warnings are allowed exactly while player i is not complete.
     void DisableWarningsOnCompleteCalibration(int playerIndex, bool complete);
@@ -108,6 +117,9 @@ public:
             .Field("passTheBands", &CalibrationUIController::passTheBands)
             .Field("putABandTeamVersion", &CalibrationUIController::putABandTeamVersion)
             .Field("warningsController", &CalibrationUIController::warningsController)
+            .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
+            .Field("p1IconController", &CalibrationUIController::p1IconController)
+            .Field("p2IconController", &CalibrationUIController::p2IconController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)
             .Field("margin", &CalibrationUIController::margin)
@@ -122,6 +134,8 @@ private:
     void EndIntro();
     void SetCalloutComplete(bool status);
     void SetRenderingModeForAll(bool none);
+    void ShowBodyModeSwitch(bool shown);
+    void SetUpProfileIcons();
     void ProceedToGame(Scene scene);
     // Hides and clears every warning; a missing-bands question still waiting for its answer comes back.
     void ClearWarnings();
@@ -136,6 +150,7 @@ private:
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> updated;
     Engine::ScopedSubscription<const std::vector<ColorBandMatches>&> matchesFound;
     Engine::ScopedSubscription<GameManager::BodyMode> bodyModeChanged;
+    Engine::EventToken switchToken = 0;
 };
 
 }  // namespace Kinetra::Core::Calibration

@@ -112,12 +112,8 @@ void OnboardingController::RefreshCurrentPageContents() {
     SetActive(nextButton, !last);
     SetActive(skipButton, !last);
     if (breadcrumbs) {
-        int dot = 0;
-        for (Engine::Node* child : breadcrumbs->Children()) {
-            child->SetActive(dot < count);
-            if (auto* toggle = child->GetComponent<Engine::Toggle>()) toggle->SetIsOnWithoutNotify(dot == currentPage);
-            ++dot;
-        }
+        breadcrumbs->SetCount(count);
+        breadcrumbs->SetActiveIndex(currentPage);
     }
     // While the tutorial question is open the slideshow waits for its answer.
     if (tutorialPrompt && tutorialPrompt->GetNode().ActiveSelf()) return;

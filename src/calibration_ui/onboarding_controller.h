@@ -22,6 +22,7 @@
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "toolkit/sequencing/timer.h"
+#include "ui/widgets/breadcrumbs_controller.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -46,8 +47,7 @@ public:
     Engine::Live<Engine::Button> backButton;
     Engine::Live<Engine::Button> playButton;
     Engine::Live<Engine::Button> skipButton;
-    // Page dots: the node's children, each with a Toggle; as many shown as pages, the current one on.
-    Engine::Live<Engine::Node> breadcrumbs;
+    Engine::Live<UI::Utilities::BreadcrumbsController> breadcrumbs;
     Engine::Live<TutorialPrompt> tutorialPrompt;
     Engine::Live<Engine::Text> instructionText;
     Engine::Live<Utility::Timer> autoProgressTimer;

@@ -246,6 +246,84 @@ def question(name, title, body, node_id, yes, no, size=(820, 330)):
         hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (180, 70), (320, 90), no[1], font=32, target=WARNINGS)], size=size)
 
 
+def body_mode_switch():
+    """The full-body / arms-only switch: a hold card whose label and picture show the current mode."""
+    card = hold_button("BodyModeSwitch", "", "Switch", (1, 0), (-80, 100), (150, 150), "Flip", font=24,
+                       target=("bodySwitch", "ArmsOnlyToggleController"))
+    card["id"] = "bodySwitch"
+    # The template's ids carry the suffix; the card's own id replaces "holdSwitch", so its references follow.
+    def retarget(value):
+        if isinstance(value, dict):
+            for key, item in value.items():
+                if key == "ref" and item == "holdSwitch":
+                    value[key] = "bodySwitch"
+                else:
+                    retarget(item)
+        elif isinstance(value, list):
+            for item in value:
+                retarget(item)
+    retarget(card)
+    card["components"] += [{"type": "Toggle", "fields": {"isOn": False}},
+                           {"type": "ArmsOnlyToggleController", "fields": {
+                               "offToOnAnimation": {"ref": "switchArmsPicture"}, "onToOffAnimation": {"ref": "switchFullPicture"},
+                               "armsOnlyLabel": {"ref": "switchArmsLabel"}, "fullBodyLabel": {"ref": "switchFullLabel"}}}]
+
+    def place(o):
+        for component in o["components"]:
+            if component["type"] != "RectTransform":
+                continue
+            if o["name"] == "Ring":
+                component["fields"].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, -28], "sizeDelta": [40, 40]})
+            if o["name"] == "Label":
+                component["fields"].update({"anchorMin": [0, 0], "anchorMax": [1, 0], "anchoredPosition": [0, 26], "sizeDelta": [-16, 30]})
+        for child in o.get("children", []):
+            place(child)
+    place(card)
+
+    def mini_figure(name, node_id, arms_only):
+        parts = [node("Head", [rect((0.5, 0.5), size=(16, 18), pos=(0, 22)), image(WHITE, "Circle")]),
+                 node("Torso", [rect((0.5, 0.5), size=(18, 26), pos=(0, 2)), image(WHITE, "RoundedRectangle", cornerRadius=8)]),
+                 node("LeftArm", [rect((0.5, 0.5), size=(6, 26), pos=(-15, 14)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, -40]),
+                 node("RightArm", [rect((0.5, 0.5), size=(6, 26), pos=(15, 14)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, 40])]
+        if not arms_only:
+            parts += [node("LeftLeg", [rect((0.5, 0.5), size=(7, 26), pos=(-6, -20)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, -12]),
+                      node("RightLeg", [rect((0.5, 0.5), size=(7, 26), pos=(6, -20)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, 12])]
+        return node(name, [rect((0.5, 0.5), size=(60, 70), pos=(0, -4))], parts, id=node_id)
+
+    for o in card["children"]:
+        if o["name"] == "Base":
+            for child in o["children"]:
+                if child["name"] == "Label":
+                    child["children"] = [
+                        node("FullBody", [rect((0, 0), (1, 1)), text("Full body", 22)], id="switchFullLabel"),
+                        node("ArmsOnly", [rect((0, 0), (1, 1)), text("Arms only", 22)], id="switchArmsLabel", active=False)]
+                    for component in child["components"]:
+                        if component["type"] == "Text":
+                            component["fields"]["text"] = ""
+            o["children"] += [mini_figure("FullBodyPicture", "switchFullPicture", False),
+                              mini_figure("ArmsOnlyPicture", "switchArmsPicture", True)]
+    return card
+
+
+def profile_badge(name, node_id, anchor):
+    return node(name, [rect(anchor, size=(64, 64), pos=(0, -46)),
+                       {"type": "PlayerIconController", "fields": {"nameTagRoot": {"ref": node_id + "Tag"},
+                                                                  "usernameInitialsText": {"ref": node_id + "Initials", "component": "Text"},
+                                                                  "profilePicture": {"ref": node_id + "Picture", "component": "RawImage"}}}], [
+        node("Tag", [rect((0, 0), (1, 1))], [
+            node("Ring", [rect((0, 0), (1, 1), size=(8, 8)), image(ACCENT, "Circle")]),
+            node("Face", [rect((0, 0), (1, 1)), image([0.1, 0.12, 0.2, 1], "Circle")]),
+            node("Picture", [rect((0, 0), (1, 1), size=(-6, -6)), {"type": "RawImage", "fields": {"raycastTarget": False}}], id=node_id + "Picture"),
+            node("Initials", [rect((0, 0), (1, 1)), text("", 24)], id=node_id + "Initials")], id=node_id + "Tag")], id=node_id, active=False)
+
+
+def readout():
+    """The band readout of the debug options: hidden unless they ask for it."""
+    return node("CalibrationReadout", [rect((0, 1), size=(620, 300), pos=(480, -170)), image([0, 0, 0, 0.7], "RoundedRectangle", cornerRadius=12),
+                                       {"type": "CalibrationReadout", "fields": {"contentRoot": {"ref": "readoutContent"}}}], [
+        node("Content", [rect((0, 0), (1, 1), size=(-20, -20))], id="readoutContent")])
+
+
 def scene():
     camera = node("CameraView", [
         rect((0, 0), (1, 1)),
@@ -271,7 +349,8 @@ def scene():
         node("Accent", [rect((0.5, 1), size=(90, 6), pos=(0, -18)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
         node("Label", [rect((0, 0), (1, 1), size=(-24, -60), pos=(0, -10)), text("Stand in the outline and hold every circle", 26)])])
     back = hold_button("BackButton", "Back", "Back", (0, 1), (80, -60), (150, 84), "HandleBackButtonPressed", font=26, narrow=True)
-    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back], id="buttons")
+    help_button = hold_button("HelpButton", "Help", "Help", (0, 1), (80, -160), (150, 84), "OnHelpButtonPressed", font=26, narrow=True)
+    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back, help_button, body_mode_switch()], id="buttons")
     done = node("Calibrated", [rect((0.5, 0.5), size=(560, 150)), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=75)], [
         node("Check", [rect((0, 0.5), size=(96, 96), pos=(80, 0)), image([0.3, 0.95, 0.45, 1], "Circle")], [
             node("Short", [rect((0.5, 0.5), size=(14, 30), pos=(-12, -4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, 45]),
@@ -295,6 +374,8 @@ def scene():
         callout("P2MoveBack", *back_text, "p2MoveBack", (0.75, 0.64), False),
         callout("P2MoveCloser", *closer_text, "p2MoveCloser", (0.75, 0.64), True)])
     camera["children"].append(callouts)
+    camera["children"].append(profile_badge("Player1Badge", "p1Icon", (0.25, 1)))
+    camera["children"].append(profile_badge("Player2Badge", "p2Icon", (0.75, 1)))
     camera_lost = panel("CameraLost", "No camera picture",
                         "Check that the camera is plugged in and no other program is using it. We carry on as soon as it is back.",
                         "cameraLost", [node("Badge", [rect((0.5, 1), size=(64, 64), pos=(0, 0)), image(AMBER, "Circle")], [
@@ -306,7 +387,7 @@ def scene():
                              {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                                  "matchWidthOrHeight": 0.5}}], [
         node("Background", [rect((0, 0), (1, 1)), image([0.03, 0.04, 0.07, 1])]),
-        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost])
+        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout()])
     systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"},
                                {"type": "CalibrationUIController", "fields": {
                                    "promptShowTime": 2.5,
@@ -316,6 +397,9 @@ def scene():
                                    "frameElements": {"ref": "frame"}, "putABandNonTeamVersion": {"ref": "promptSolo"},
                                    "passTheBands": {"ref": "promptPass"}, "putABandTeamVersion": {"ref": "promptTeam"},
                                    "warningsController": {"ref": "warnings", "component": "CalibrationWarningsController"},
+                                   "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
+                                   "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
+                                   "p2IconController": {"ref": "p2Icon", "component": "PlayerIconController"},
                                    "fullBodyGap": 24, "armsOnlyGap": 25}}],
                    id="controller")
     warnings = node("Warnings", [

@@ -122,16 +122,17 @@ def screen_button(name, label, suffix, anchor, pos, size, target, method, font=3
     return hold_button(name, label, suffix, anchor, pos, size, method, font=font, target=target, narrow=narrow)
 
 
-def dots(count=3):
-    """Page dots: one toggle per page, the current one lit."""
-    children = []
-    for k in range(count):
-        on_id = "dotOn%d" % k
-        children.append(node("Dot%d" % k, [rect((0.5, 0.5), size=(18, 18), pos=((k - (count - 1) / 2) * 34, 0)),
-                                            image([1, 1, 1, 0.25], "Circle"),
-                                            {"type": "Toggle", "fields": {"graphic": {"ref": on_id, "component": "Image"}, "interactable": False}}],
-                             [node("On", [rect((0, 0), (1, 1), size=(6, 6)), image(ACCENT, "Circle")], id=on_id)]))
-    return node("Breadcrumbs", [rect((0.5, 0), size=(240, 30), pos=(0, 70))], children, id="breadcrumbs")
+def dots():
+    """Page dots: a hidden template dot (a toggle, lit when on) copied once per page."""
+    dot = node("DotTemplate", [rect((0.5, 0.5), size=(18, 18)), image([1, 1, 1, 0.25], "Circle"),
+                               {"type": "Toggle", "fields": {"graphic": {"ref": "dotOn", "component": "Image"}, "interactable": False}}],
+               [node("On", [rect((0, 0), (1, 1), size=(6, 6)), image(ACCENT, "Circle")], id="dotOn")], id="dotTemplate", active=False)
+    return node("Breadcrumbs", [rect((0.5, 0), size=(240, 30), pos=(0, 70)),
+                                {"type": "HorizontalLayoutGroup", "fields": {"spacing": 16, "childAlignment": "MiddleCenter",
+                                                                            "childControlWidth": False, "childControlHeight": False,
+                                                                            "childForceExpandWidth": False, "childForceExpandHeight": False}},
+                                {"type": "BreadcrumbsController", "fields": {"breadcrumbTemplate": {"ref": "dotTemplate"}}}],
+                [dot], id="breadcrumbs")
 
 
 def canvas(children):
@@ -243,7 +244,7 @@ def onboarding():
                                    "backButton": {"ref": "holdBack", "component": "Button"},
                                    "playButton": {"ref": "holdPlay", "component": "Button"},
                                    "skipButton": {"ref": "holdSkip", "component": "Button"},
-                                   "breadcrumbs": {"ref": "breadcrumbs"},
+                                   "breadcrumbs": {"ref": "breadcrumbs", "component": "BreadcrumbsController"},
                                    "tutorialPrompt": {"ref": "tutorialPrompt", "component": "TutorialPrompt"},
                                    "instructionText": {"ref": "instructionText", "component": "Text"},
                                    "autoProgressTimer": {"ref": "onboarding", "component": "Timer"},
