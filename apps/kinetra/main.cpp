@@ -14,6 +14,8 @@
 #include "core/application_information.h"
 #include "core/build_manifest.h"
 #include "core/game_manager.h"
+#include "core/main_menus.h"
+#include "ui/menus/main_menu_controller.h"
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "game/play_results.h"
@@ -140,6 +142,13 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         Engine::CameraSettings::SetSource(Engine::CameraSource::Parse(options.camera));
     } catch (const std::invalid_argument& error) {
         return usageError(std::string("--camera: ") + error.what());
+    }
+    if (!options.menu.empty()) {
+        const auto menu = Kinetra::UI::Scenes::MainMenu::ParseMainMenus(options.menu);
+        if (!menu)
+            return usageError("--menu: no screen '" + options.menu + "'; the screens are " + Kinetra::UI::Scenes::MainMenu::MainMenusNames());
+        Kinetra::UI::Scenes::MainMenu::MainMenuController::SetAutoLoadMenu(*menu);
+        if (checked.options.scene == "Startup") checked.options.scene = "Menu";
     }
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
@@ -278,6 +287,10 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
                                 run->TogglePause();
                             return;
                         }
+                        // The menu closes what is on top and steps back first; on its first screen Escape quits.
+                        if (running.currentScene == "Menu" && Kinetra::Core::MainMenuRequests::backHandler &&
+                            Kinetra::Core::MainMenuRequests::backHandler())
+                            return;
                         if (running.currentScene == "Menu" || running.currentScene == "Startup") running.backToDesktop = true;
                         else running.world.LoadSceneAsync("Menu");
                     }};

@@ -60,6 +60,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
             options.exitIfDataInUse = choice == "exit";
         }
         else if (argument == "--scene") options.scene = value();
+        else if (argument == "--menu") options.menu = value();
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
         else if (argument == "--silent") options.silent = true;
@@ -106,6 +107,7 @@ std::string UsageText() {
            "                     when another Kinetra uses the data folder: run saving nothing\n"
            "                     (the default) or exit\n"
            "  --scene NAME       start in scene NAME instead of the start-up scene\n"
+           "  --menu NAME        open the menu at screen NAME (Leaderboard, ProfileEdit, Terms, ...)\n"
            "  --language CODE    display language (en, ja, ko, zh, ar, fa, he); default from $LANG\n"
            "  --camera SOURCE    auto (first camera found), /dev/videoN, file:VIDEO, image:PICTURE, none,\n"
            "                     or sim:SCRIPT.json (simulated players, e.g. sim:sim/two-players.json)\n"

@@ -12,6 +12,7 @@ struct Options {
     std::string dataDir;           // persistent-data folder override
     bool exitIfDataInUse = false;  // --data-in-use exit: end instead of running without saving
     std::string scene = "Startup"; // first scene
+    std::string menu;              // a menu screen to open (MainMenus name); starts in the menu scene
     std::string language;          // display language code; empty: from the environment
     std::string camera = "auto";   // camera source: auto, a device path, file:PATH, image:PATH, none
     std::string song;              // song to preselect, by its folder name or guid

@@ -3,6 +3,7 @@
 // the menu controller (src/ui) reads the same requests. These statics outlive every load of the menu scene.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include "engine/event.h"
 
@@ -36,6 +37,9 @@ struct MainMenuRequests {
     static inline std::optional<MainMenus> menuToAutoLoad;
     // The request channel to a live menu controller.
     static inline Engine::Event<MainMenus> goToMenuRequest;
+    // The live menu's Escape: true when it used the key (closed something, stepped back); unset or
+    // false on the root's first state, where Escape leaves the game.
+    static inline std::function<bool()> backHandler;
 };
 
 }  // namespace Kinetra::Core

@@ -31,6 +31,8 @@ void CoreSystems::PlaceInPersistentScene(Engine::World& world, const TrackingRig
     for (Engine::Node* root : persistent.RootNodes())
         if (root->GetComponent<CoreSystems>()) return;
     world.CreateNode("CoreSystems", persistent).AddComponent<CoreSystems>();
+    // The overlays and the page panel are drawn above every scene, --scene NAME included.
+    if (const Engine::Node* overlays = world.Template("GlobalOverlays")) world.DontDestroyOnLoad(world.Instantiate(*overlays));
     if (rig == TrackingRig::LeftOut) return;
     const Engine::Node* placed = world.Template("TrackingRig");
     // Without the rig the game still runs; the template's loader has said why.

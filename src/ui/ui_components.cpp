@@ -3,6 +3,10 @@
 #include "engine/reflection.h"
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
+#include "ui/menus/global_overlay_canvas.h"
+#include "ui/menus/main_menu_controller.h"
+#include "ui/menus/profile_screens.h"
+#include "ui/menus/web_view_controller.h"
 #include "ui/pointrendering/mono_ui_tracked_point.h"
 #include "ui/pointrendering/render_tracked_players.h"
 #include "ui/pointrendering/skeletal_pose_renderer.h"
@@ -62,6 +66,21 @@ void RegisterUIComponents() {
     registry.Register<PointRendering::TrackedSkeletonRenderer>("TrackedSkeletonRenderer");
     registry.Register<Scenes::Startup::StartupUIController>("StartupUIController");
     registry.Register<WebcamManagement::CameraPermissionRequest>("CameraPermissionRequest");
+    registry.Register<Scenes::MainMenu::MainMenuController>("MainMenuController");
+    registry.Register<Scenes::MainMenu::MenuRequester>("MenuRequester");
+    registry.Register<Scenes::MainMenu::PopoutMenuController>("PopoutMenuController");
+    registry.Register<Scenes::MainMenu::TeamSelectController>("TeamSelectController");
+    registry.Register<General::MainMenuGameModeButtonController>("MainMenuGameModeButtonController");
+    registry.Register<Scenes::Overlay::GlobalOverlayCanvas>("GlobalOverlayCanvas");
+    registry.Register<Utilities::OpenGlobalOverlay>("OpenGlobalOverlay");
+    registry.Register<Scenes::MainMenu::WebView::WebViewController>("WebViewController");
+    namespace Profiles = Scenes::MainMenu::ProfileManagement;
+    registry.Register<Profiles::ProfileManagerUI>("ProfileManagerUI");
+    registry.Register<Profiles::ProfileSelectionManager>("ProfileSelectionManager");
+    registry.Register<Profiles::ProfileEditingManager>("ProfileEditingManager");
+    registry.Register<Profiles::ProfileCreationManager>("ProfileCreationManager");
+    registry.Register<Profiles::ListElements::SortableProfileElement>("SortableProfileElement");
+    registry.Register<Profiles::ListElements::ProfileIconElement>("ProfileIconElement");
 }
 
 }  // namespace Kinetra::UI

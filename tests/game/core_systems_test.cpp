@@ -145,16 +145,22 @@ TEST_F(StartupTest, StartupInitialisesOnceKeepsTheScreenAwakeAndMovesToTheMenu) 
 
 namespace {
 
-// The menu's buttons open their screens through the scene link.
+// The pop-out's extras open their scenes.
 TEST_F(StartupTest, MenuButtonOpensItsScene) {
     world.LoadSceneAsync("Menu");
     StepFrames(2);
     ASSERT_EQ(ActiveSceneName(), "Menu");
-    auto* button = world.ActiveScene().RootNodes().front()->Find("ShowcaseButton");
-    ASSERT_NE(button, nullptr);
-    ASSERT_NE(button->GetComponent<Engine::Button>(), nullptr);
-    button->GetComponent<Engine::Button>()->Press();
-    StepFrames(2);
+    const auto press = [this](const std::string& name) {
+        Engine::Node* found = nullptr;
+        for (Engine::Node* root : world.ActiveScene().RootNodes())
+            if (!found) found = root->FindInDescendants(name);
+        ASSERT_NE(found, nullptr) << name;
+        ASSERT_NE(found->GetComponent<Engine::Button>(), nullptr);
+        found->GetComponent<Engine::Button>()->Press();
+        StepFrames(2);
+    };
+    press("PopOpen");
+    press("PopWidgets");
     EXPECT_EQ(ActiveSceneName(), "Showcase");
 }
 

@@ -5,9 +5,81 @@ from HandsFree.json, as in the gameplay scene. Run from the repository root."""
 import json
 import pathlib
 
-from make_gameplay_scene import find, hold_button, image, node, rect, ref, text
+
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+def find(item, node_id):
+    if item.get("id") == node_id:
+        return item
+    for child in item.get("children", []):
+        found = find(child, node_id)
+        if found:
+            return found
+    return None
+
+
+def rect(pos=(0, 0), size=(100, 100), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+    return {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                                                "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def image(color, shape=None, **extra):
+    fields = {"color": list(color), "raycastTarget": False}
+    if shape:
+        fields["shape"] = shape
+    fields.update(extra)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, color=(1, 1, 1, 1), **extra):
+    fields = {"text": value, "fontSize": size, "color": list(color), "alignment": "MiddleCenter", "raycastTarget": False}
+    fields.update(extra)
+    return {"type": "Text", "fields": fields}
+
+
+def node(name, components, children=None, node_id=None, active=True):
+    result = {"name": name}
+    if node_id:
+        result["id"] = node_id
+    if not active:
+        result["active"] = False
+    result["components"] = components
+    if children:
+        result["children"] = children
+    return result
+
+
+def ref(node_id, component=None):
+    return {"ref": node_id, "component": component} if component else {"ref": node_id}
+
+
+def hold_button(template, prefix, label, pos, target, method):
+    """A copy of the hands-free hold button, its ids prefixed, its press calling target.method, its label ours."""
+    dump = json.dumps(template)
+    for old in ["playMoving", "playBase", "playRing", "playGlow", "playDot", "playStill", "playArc", "playFill"]:
+        dump = dump.replace('"%s"' % old, '"%s%s"' % (prefix, old[4:]))
+    dump = dump.replace('"play"', '"%s"' % prefix)
+    button = json.loads(dump)
+    button["name"] = prefix[0].upper() + prefix[1:] + "Button"
+    for component in button["components"]:
+        if component["type"] == "RectTransform":
+            component["fields"]["anchoredPosition"] = list(pos)
+        if component["type"] == "Button":
+            component["fields"]["onClick"] = [{"target": target, "method": method}]
+
+    def relabel(item):
+        item["components"] = [c for c in item.get("components", []) if c["type"] != "LocalizedText"]
+        for component in item["components"]:
+            if component["type"] == "Text":
+                component["fields"]["text"] = label
+        for child in item.get("children", []):
+            relabel(child)
+    relabel(button)
+    return button
 
 ACCENT = (0.35, 0.85, 1, 1)
 PANEL = (0.08, 0.09, 0.16, 0.97)
@@ -23,12 +95,6 @@ def button(template, prefix, label, pos, method, primary=False, opener=False):
             if component["type"] == "Image":
                 component["fields"]["color"] = [0.1, 0.42, 0.55, 1]
 
-    def plain(item):
-        # The label is this notice's own text, not the hands-free screen's key.
-        item["components"] = [c for c in item.get("components", []) if c["type"] != "LocalizedText"]
-        for child in item.get("children", []):
-            plain(child)
-    plain(made)
     return made
 
 

@@ -66,6 +66,32 @@ def clap(x):
     return move(LEFT_HAND, CLAP, x, 2)
 
 
+def limbs_of(entry):
+    """The limbs a move holds while it lives: a clap both hands, a pose its sub-spots."""
+    if entry["type"] == CLAP:
+        return [LEFT_HAND, RIGHT_HAND]
+    if entry["type"] == POSE and entry["payload"]:
+        return [spot["limb"] for spot in json.loads(entry["payload"])["subSpots"]]
+    return [entry["limb"]]
+
+
+def cells_of(entry):
+    """(limb, cell) for every place the move sends a limb to."""
+    if entry["type"] == CLAP:
+        return [(LEFT_HAND, entry["position"]), (RIGHT_HAND, entry["position"])]
+    payload = json.loads(entry["payload"]) if entry["payload"] else {}
+    if entry["type"] == POSE and payload:
+        return [(spot["limb"], spot["position"]) for spot in payload["subSpots"]]
+    if entry["type"] == SWIPE and payload:
+        return [(entry["limb"], entry["position"]), (entry["limb"], payload["endPosition"])]
+    return [(entry["limb"], entry["position"])]
+
+
+def in_reach(limb, position):
+    """Hands work in rows 0..3, feet in rows 4 and 5."""
+    return position["y"] <= 3 if limb in HANDS else position["y"] >= 4
+
+
 # Figures: the moves of one collection, as builders over a random source. Left limbs work on
 # the left half of the grid, right limbs on the right half, as authored before any mirroring.
 def touch_hand(rnd, limb):
@@ -198,33 +224,48 @@ class Chart:
         lead_in_beats = 2.0 if hard else 4.0
         events = []
         position = {}
+        # The sample until which each limb is held by a move still alive: a limb gets one target at a time.
+        busy = {}
         bar = first_bar
         beat_in_bar = 0.0
         while bar < last_bar:
             section = self.section_at(bar)
             in_cash_grab = cash_grab[0] <= bar < cash_grab[1]
             alive_beat = self.beats(bar, beat_in_bar)
+            end = self.sample(alive_beat)
             if in_cash_grab:
-                # The bonus phase: quick touches on every beat (hard) or every other beat.
-                limb = rnd.choice(HANDS)
-                moves = [dict(touch_hand(rnd, limb)[0], lifespan=CASH_GRAB_LIFESPAN)]
+                # The bonus phase: quick touches on every beat (hard) or every other beat, by whichever
+                # limb is free.
+                limbs = list(HANDS) if hands_only else [LEFT_HAND, RIGHT_HAND, LEFT_FOOT, RIGHT_FOOT]
+                rnd.shuffle(limbs)
+                candidates = [[dict((touch_hand if limb in HANDS else touch_foot)(rnd, limb)[0], lifespan=CASH_GRAB_LIFESPAN)]
+                              for limb in limbs]
                 step = 1.0 if hard else 2.0
             else:
                 cycle = self._figures(section, hands_only, hard)
                 index = position.get(section, 0)
                 position[section] = index + 1
-                moves = cycle[index % len(cycle)](rnd)
-                busy = section in ("Chorus", "Build")
+                # The figure due, else the next ones of the cycle whose limbs are free.
+                candidates = [cycle[(index + offset) % len(cycle)](rnd) for offset in range(len(cycle))]
+                busy_section = section in ("Chorus", "Build")
                 if hard:
-                    step = 2.0 if busy else 3.0 if section not in ("Break", "Bridge") else 4.0
+                    step = 2.0 if busy_section else 3.0 if section not in ("Break", "Bridge") else 4.0
                 else:
-                    step = 4.0 if busy else 6.0 if section not in ("Break", "Bridge") else 8.0
+                    step = 4.0 if busy_section else 6.0 if section not in ("Break", "Bridge") else 8.0
+            moves = next((candidate for candidate in candidates
+                          if all(busy.get(limb, -1) <= end for entry in candidate for limb in limbs_of(entry))), None)
+            if moves is None:
+                # Every limb the figures need is still held: try again a beat later.
+                step = 1.0
+            else:
                 # Long figures get room to finish before the next one.
-                if any(entry["type"] in (POSE, SWIPE) for entry in moves):
+                if not in_cash_grab and any(entry["type"] in (POSE, SWIPE) for entry in moves):
                     step = max(step, 4.0)
-            start = self.sample(alive_beat - lead_in_beats)
-            end = self.sample(alive_beat)
-            events.append({"start": start, "end": end, "text": compact({"moves": moves})})
+                for entry in moves:
+                    for limb in limbs_of(entry):
+                        busy[limb] = max(busy.get(limb, -1), end + int(entry["lifespan"] / 1000.0 * RATE))
+                start = self.sample(alive_beat - lead_in_beats)
+                events.append({"start": start, "end": end, "text": compact({"moves": moves})})
             beat_in_bar += step
             while beat_in_bar >= 4.0:
                 beat_in_bar -= 4.0
@@ -288,6 +329,15 @@ def problems(chart, music_samples, hold_seconds=1.0, reach_seconds=0.5):
     found = []
     in_grid = lambda position: 0 <= position["x"] <= 5 and 0 <= position["y"] <= 5
     for name, (_, hands_only, _) in MOVE_TRACKS.items():
+        held = {}
+        for index, event in sorted(enumerate(chart.tracks[name]), key=lambda pair: pair[1]["end"]):
+            for entry in json.loads(event["text"])["moves"]:
+                for limb in set(limbs_of(entry)):
+                    if held.get(limb, -1) > event["end"]:
+                        found.append(f"{name}[{index}]: limb {limb} still held by an earlier move")
+                    held[limb] = max(held.get(limb, -1), event["end"] + int(entry["lifespan"] / 1000.0 * RATE))
+                if not all(in_reach(limb, position) for limb, position in cells_of(entry)):
+                    found.append(f"{name}[{index}]: a limb sent out of its reach")
         for index, event in enumerate(chart.tracks[name]):
             place = f"{name}[{index}]"
             if event["end"] - event["start"] < RATE // 2:

@@ -97,8 +97,9 @@ SONGS = [
         "preview_bar": 16,
     },
     {
-        # Twelve seconds with one move of every kind and every instruction, every target high on the
-        # grid (none where a figure standing still rests its hands or feet): the end-to-end test song.
+        # Sixteen seconds with one move of every kind and every instruction, every target high on the
+        # grid (none where a figure standing still rests its hands or feet), a hand never asked for
+        # twice at once: the end-to-end test song.
         "id": "warm-up",
         "displayName": "Warm-Up",
         "artist": "Kinetra House Band",
@@ -109,13 +110,13 @@ SONGS = [
         "bass": [45, 41, 48, 43],
         "chords": [[57, 60, 64], [53, 57, 60], [55, 60, 64], [55, 59, 62]],
         "lead_scale": [69, 72, 74, 76, 79, 81, 84],
-        "sections": [("Intro", 1), ("Verse", 4), ("Outro", 1)],
+        "sections": [("Intro", 1), ("Verse", 6), ("Outro", 1)],
         "cash_grab": (2, 3),
-        "switch_sides": (3, 4),
-        "twisted": (4, 5),
-        "recording": [(1, 5)],
+        "switch_sides": (4, 5),
+        "twisted": (5, 7),
+        "recording": [(1, 7)],
         "fixed_moves": True,
-        "end_gameplay_bar": 5.75,
+        "end_gameplay_bar": 8.375,
         "preview_bar": 1,
     },
 ]
@@ -249,12 +250,12 @@ def add_fixed_moves(chart):
     L, R = charting.LEFT_HAND, charting.RIGHT_HAND
     figures = [
         (4, [charting.move(L, charting.TOUCH, 1, 0)]),
-        (6, [charting.swipe(R, (3, 0), (5, 0))]),
-        (9, [dict(charting.move(R, charting.TOUCH, 4, 0), lifespan=charting.CASH_GRAB_LIFESPAN)]),
-        (11, [dict(charting.move(L, charting.TOUCH, 1, 1), lifespan=charting.CASH_GRAB_LIFESPAN)]),
-        (12.5, [charting.move(L, charting.CLAP, 2, 0)]),
-        (13.5, [charting.swipe(L, (0, 1), (2, 1), curved=True)]),
-        (14, [charting.pose([(L, 1, 0), (R, 4, 0)])]),
+        (5, [charting.swipe(R, (3, 0), (5, 0))]),
+        (9, [dict(charting.move(L, charting.TOUCH, 1, 1), lifespan=charting.CASH_GRAB_LIFESPAN)]),
+        (11.25, [dict(charting.move(R, charting.TOUCH, 4, 0), lifespan=charting.CASH_GRAB_LIFESPAN)]),
+        (13, [charting.swipe(L, (0, 1), (2, 1), curved=True)]),
+        (19.5, [charting.move(L, charting.CLAP, 2, 0)]),
+        (24, [charting.pose([(L, 1, 0), (R, 4, 0)])]),
     ]
     events = [{"start": chart.sample(beat - 4), "end": chart.sample(beat), "text": charting.compact({"moves": moves})}
               for beat, moves in figures]

@@ -10,8 +10,10 @@
 
 namespace Engine {
 
+class Display;
 class Graphic;
 class Node;
+class Selectable;
 class World;
 
 struct PointerEventData {
@@ -37,8 +39,28 @@ public:
     static std::vector<Graphic*> RaycastAll(World& world, glm::vec2 screenPoint);
     // Handles Input's pointer events of this frame and raises Input::OnBack on back.
     static void Process(World& world);
-    // Forgets presses in progress (scene changes, tests).
+    // Forgets presses in progress and the keyboard focus (scene changes, tests).
     static void Reset();
+
+    // Keyboard focus. Navigation runs while a KeyboardNavigation component is enabled: the arrow keys
+    // move the focus to the nearest reachable, interactable Selectable that way, Enter and Space press
+    // it (OnSubmit). What an overlay covers is not reachable, so it takes no focus and no press.
+    static Selectable* Selected();
+    static void SetSelected(Selectable* selectable);
+    // The ring shows once the keyboard moved or pressed, until the next pointer press.
+    static bool FocusVisible();
+    static bool NavigationEnabled();
+    // The top-most raycast target at the point is on the node or below it: nothing covers it there.
+    // Allocates nothing (the hands-free hit test asks every frame).
+    static bool IsReachable(World& world, const Node& node, glm::vec2 screenPoint);
+    // Active, enabled, interactable and reachable at its centre.
+    static bool CanFocus(World& world, const Selectable& selectable);
+    // The focusable Selectable nearest `from` in a direction (a unit vector, y up), or null.
+    static Selectable* FindNeighbour(World& world, const Selectable& from, glm::vec2 direction);
+    // Where the focus goes when there is none: a focusable selectOnEnable Selectable, else the top-left one.
+    static Selectable* FindDefault(World& world);
+    // Draws the focus ring over everything (the render hook, after the canvases).
+    static void DrawFocusRing(World& world, Display& display);
 };
 
 }  // namespace Engine

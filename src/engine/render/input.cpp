@@ -33,6 +33,7 @@ void Input::BeginFrame() {
     pressed_.clear();
     released_.clear();
     mouseWheel_ = 0.0f;
+    typedText_.clear();
 }
 
 void Input::InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition) {
@@ -91,6 +92,7 @@ void Input::ProcessSdlEvent(const SDL_Event& event) {
         if (!event.key.repeat) InjectKey(event.key.keysym.sym, true);
         break;
     case SDL_KEYUP: InjectKey(event.key.keysym.sym, false); break;
+    case SDL_TEXTINPUT: InjectText(event.text.text); break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             if (Display* display = Display::Current()) display->RefreshSize();

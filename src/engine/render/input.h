@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -39,6 +41,8 @@ public:
     // Injection (tests, tools, later hands-free activation).
     static void InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition);
     static void InjectKey(KeyCode key, bool down);
+    // Text typed this frame (UTF-8), as SDL's text input reports it after the keyboard layout.
+    static void InjectText(std::string_view utf8) { typedText_ += utf8; }
     // Wheel notches of this frame: positive away from the user (up), negative towards.
     static void InjectMouseWheel(float notches) { mouseWheel_ += notches; }
     static void RequestQuit() { quitRequested_ = true; }
@@ -49,6 +53,7 @@ public:
     static bool GetMouseButton() { return mouseHeld_; }
     // The wheel's notches this frame (summed over its events; 0 when it did not turn).
     static float MouseWheel() { return mouseWheel_; }
+    static const std::string& TypedText() { return typedText_; }
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
@@ -72,6 +77,7 @@ private:
     static inline glm::vec2 mousePosition_{0.0f};
     static inline bool mouseHeld_ = false;
     static inline float mouseWheel_ = 0.0f;
+    static inline std::string typedText_;
     static inline bool quitRequested_ = false;
 };
 

@@ -5,9 +5,11 @@
 #include "engine/render/canvas.h"
 #include "engine/render/effects.h"
 #include "engine/render/image.h"
+#include "engine/render/input_field.h"
 #include "engine/render/layout.h"
 #include "engine/render/raw_image.h"
 #include "engine/render/rect_transform.h"
+#include "engine/render/scroll_rect.h"
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "engine/render/video_player.h"
@@ -27,6 +29,9 @@ void RegisterRenderComponents() {
     registry.Register<Button>("Button");
     registry.Register<Toggle>("Toggle");
     registry.Register<Slider>("Slider");
+    registry.Register<KeyboardNavigation>("KeyboardNavigation");
+    registry.Register<InputField>("InputField");
+    registry.Register<ScrollRect>("ScrollRect");
     registry.Register<LayoutElement>("LayoutElement");
     registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     registry.Register<VerticalLayoutGroup>("VerticalLayoutGroup");

@@ -43,6 +43,7 @@ void RenderLoop::RunInput() {
 void RenderLoop::RunRender() {
     display_.BeginFrame(clearColor);
     RenderCanvases(world_, display_);
+    EventSystem::DrawFocusRing(world_, display_);
     const std::uint64_t frame = world_.Time().frameCount;
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
         if (it->frame > frame) {

@@ -16,6 +16,10 @@ void Selectable::OnCreate() {
     if (!targetGraphic) targetGraphic = GetNode().GetComponent<Graphic>();
 }
 
+void Selectable::OnEnable() {
+    if (selectOnEnable) EventSystem::SetSelected(this);
+}
+
 void Selectable::OnLateUpdate() {
     Graphic* target = targetGraphic.Get();
     if (!target) return;
@@ -51,6 +55,16 @@ void Toggle::OnLateUpdate() {
 float Slider::NormalizedValue() const {
     if (maxValue == minValue) return 0;
     return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+}
+
+bool Slider::OnNavigate(glm::vec2 navigation) {
+    const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    const float along = horizontal ? navigation.x : navigation.y;
+    if (along == 0 || !IsInteractable()) return false;
+    const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const float step = wholeNumbers ? 1.0f : (maxValue - minValue) * 0.1f;
+    SetValue(value + ((along > 0) != reversed ? step : -step));
+    return true;
 }
 
 void Slider::SetNormalizedValue(float normalized) { SetValue(minValue + (maxValue - minValue) * std::clamp(normalized, 0.0f, 1.0f)); }
@@ -116,6 +130,25 @@ void Slider::UpdateVisuals() {
         handle->anchorMin = min;
         handle->anchorMax = max;
     }
+}
+
+namespace {
+std::vector<Live<KeyboardNavigation>>& EnabledNavigations() {
+    static std::vector<Live<KeyboardNavigation>> enabled;
+    return enabled;
+}
+}  // namespace
+
+void KeyboardNavigation::OnEnable() { EnabledNavigations().emplace_back(this); }
+
+void KeyboardNavigation::OnDisable() {
+    std::erase_if(EnabledNavigations(), [this](const Live<KeyboardNavigation>& item) { return !item || item.Get() == this; });
+}
+
+KeyboardNavigation* KeyboardNavigation::Active() {
+    auto& enabled = EnabledNavigations();
+    std::erase_if(enabled, [](const Live<KeyboardNavigation>& item) { return !item; });
+    return enabled.empty() ? nullptr : enabled.back().Get();
 }
 
 }  // namespace Engine

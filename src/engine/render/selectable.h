@@ -19,6 +19,8 @@ class RectTransform;
 class Selectable : public Component, public PointerHandler {
 public:
     bool interactable = true;
+    // Takes the keyboard focus whenever it is enabled: the screen's default button.
+    bool selectOnEnable = false;
     Live<Graphic> targetGraphic;
     Color normalColor = Color::White();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
@@ -28,13 +30,21 @@ public:
     bool IsPressed() const { return pressed_; }
 
     void OnCreate() override;
+    void OnEnable() override;
     void OnLateUpdate() override;
     void OnPointerDown(const PointerEventData& data) override;
     void OnPointerUp(const PointerEventData& data) override;
+    // Enter or Space while focused.
+    virtual void OnSubmit() {}
+    // An arrow key while focused; true when the widget used it (the focus then stays).
+    virtual bool OnNavigate(glm::vec2 /*direction*/) { return false; }
+    // Text typed while focused (text fields); true when used.
+    virtual bool WantsTextInput() const { return false; }
 
     template <typename Builder>
     static void Reflect(Builder& type) {
         type.Field("interactable", &Selectable::interactable)
+            .Field("selectOnEnable", &Selectable::selectOnEnable)
             .Field("targetGraphic", &Selectable::targetGraphic)
             .Field("normalColor", &Selectable::normalColor)
             .Field("pressedColor", &Selectable::pressedColor)
@@ -52,6 +62,7 @@ public:
     // Clicks the button if it is interactable.
     void Press();
     void OnPointerClick(const PointerEventData& data) override;
+    void OnSubmit() override { Press(); }
 
     template <typename Builder>
     static void Reflect(Builder& type) {
@@ -70,6 +81,9 @@ public:
     void SetIsOn(bool value);
     void SetIsOnWithoutNotify(bool value);
     void OnPointerClick(const PointerEventData& data) override;
+    void OnSubmit() override {
+        if (IsActiveAndEnabled() && IsInteractable()) SetIsOn(!isOn);
+    }
     void OnLateUpdate() override;
 
     template <typename Builder>
@@ -109,6 +123,8 @@ public:
     void OnPointerDown(const PointerEventData& data) override;
     void OnDrag(const PointerEventData& data) override;
     void OnLateUpdate() override;
+    // Left and right (or up and down for vertical sliders) step a tenth, or one for whole numbers.
+    bool OnNavigate(glm::vec2 direction) override;
 
     template <typename Builder>
     static void Reflect(Builder& type) {
@@ -127,6 +143,27 @@ public:
 private:
     void UpdateFromPointer(glm::vec2 screenPoint);
     void UpdateVisuals();
+};
+
+// Turns keyboard navigation on while enabled (one per screen that wants it), with the ring's look.
+class KeyboardNavigation : public Component {
+public:
+    Color ringColor{0.35f, 0.85f, 1.0f, 1.0f};
+    float ringWidth = 4;
+    // Space between the widget and the ring, in screen pixels.
+    float ringGap = 6;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    // The enabled one that draws the ring (the last enabled), or null.
+    static KeyboardNavigation* Active();
+
+    template <typename Builder>
+    static void Reflect(Builder& type) {
+        type.Field("ringColor", &KeyboardNavigation::ringColor)
+            .Field("ringWidth", &KeyboardNavigation::ringWidth)
+            .Field("ringGap", &KeyboardNavigation::ringGap);
+    }
 };
 
 }  // namespace Engine

@@ -59,6 +59,7 @@ std::string_view RuleName(ChoreographyRule rule) {
         case ChoreographyRule::TutorialList: return "tutorial-list";
         case ChoreographyRule::TutorialKind: return "tutorial-kind";
         case ChoreographyRule::Reach: return "reach";
+        case ChoreographyRule::LimbOverlap: return "limb-overlap";
     }
     throw Engine::NotImplementedError::For(rule);
 }
@@ -124,32 +125,34 @@ std::optional<nlohmann::json> ParsePayload(const MoveData& move, const std::stri
     return std::nullopt;
 }
 
-void LintSwipe(const MoveData& move, const std::string& where, EventProblems& report) {
+// Returns the end cell when the payload names one.
+std::optional<GridPosition> LintSwipe(const MoveData& move, const std::string& where, EventProblems& report) {
     if (move.payload.empty()) {
         report.Add(ChoreographyRule::Payload, where + " has no payload; a swipe needs its end cell");
-        return;
+        return std::nullopt;
     }
     const auto json = ParsePayload(move, where, report);
-    if (!json) return;
+    if (!json) return std::nullopt;
     if (!json->contains("endPosition")) {
         report.Add(ChoreographyRule::Payload, where + "'s payload names no \"endPosition\"");
-        return;
+        return std::nullopt;
     }
     SwipePayload payload;
     try {
         json->get_to(payload);
     } catch (const nlohmann::json::exception& error) {
         report.Add(ChoreographyRule::Payload, where + "'s payload does not parse: " + error.what());
-        return;
+        return std::nullopt;
     }
     if (!payload.endPosition.IsOnGrid())
         report.Add(ChoreographyRule::Cell, where + " ends on " + CellText(payload.endPosition) + ", outside the 6 x 6 grid");
     else if (payload.endPosition == move.position)
         report.Add(ChoreographyRule::SwipeEnd, where + " ends on its start cell " + CellText(move.position));
+    return payload.endPosition;
 }
 
-// Returns the sub-spots' limbs for the hands-only check.
-std::vector<UIPointType> LintPose(const MoveData& move, const std::string& where, EventProblems& report) {
+// Returns the sub-spots with a known limb.
+std::vector<PoseSubspotData> LintPose(const MoveData& move, const std::string& where, EventProblems& report) {
     if (move.payload.empty()) {
         report.Add(ChoreographyRule::Payload, where + " has no payload; a pose needs its sub-spots");
         return {};
@@ -168,7 +171,7 @@ std::vector<UIPointType> LintPose(const MoveData& move, const std::string& where
         report.Add(ChoreographyRule::Payload, where + " has no sub-spots");
         return {};
     }
-    std::vector<UIPointType> limbs;
+    std::vector<PoseSubspotData> spots;
     std::set<UIPointType> seen;
     for (std::size_t i = 0; i < payload.subSpots.size(); ++i) {
         const auto& spot = payload.subSpots[i];
@@ -181,16 +184,22 @@ std::vector<UIPointType> LintPose(const MoveData& move, const std::string& where
             report.Add(ChoreographyRule::Cell, spotWhere + " is on " + CellText(spot.position) + ", outside the 6 x 6 grid");
         if (!seen.insert(spot.limb).second)
             report.Add(ChoreographyRule::PoseLimbs, spotWhere + " uses " + LimbText(spot.limb) + " again");
-        limbs.push_back(spot.limb);
+        spots.push_back(spot);
     }
-    return limbs;
+    return spots;
 }
 
-void LintOneMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
+// Hands work in the rows 0 to 3 and feet in the rows 4 and 5: anything else is out of a standing
+// player's reach, or has them crouch and kick at once.
+bool InReach(UIPointType limb, GridPosition cell) { return IsHand(limb) ? cell.y <= 3 : cell.y >= 4; }
+
+// Returns where the move puts which limb (a clap both hands, a swipe its start and end, a pose its
+// sub-spots), for the rules across moves.
+std::vector<PoseSubspotData> LintOneMove(const MoveData& move, const std::string& where, bool handsOnly, EventProblems& report) {
     if (!Core::BodyTracking::IsValid(move.limb)) report.Add(ChoreographyRule::MoveData, where + " names an unknown limb");
     if (!IsKnown(move.type)) {
         report.Add(ChoreographyRule::MoveData, where + " is of an unknown kind");
-        return;
+        return {};
     }
     const std::string kindWhere = where + " (" + TypeText(move.type) + ")";
     if (!move.position.IsOnGrid())
@@ -203,35 +212,84 @@ void LintOneMove(const MoveData& move, const std::string& where, bool handsOnly,
                                                    NumberText(hold + reach) + " s (hold " + NumberText(hold) + " s + reach " +
                                                    NumberText(reach) + " s)");
 
-    std::vector<UIPointType> limbs{move.limb};
+    std::vector<PoseSubspotData> placed{{move.limb, move.position}};
     switch (move.type) {
-        case MoveType::SWIPE: LintSwipe(move, kindWhere, report); break;
-        case MoveType::POSE: {
-            const auto spotLimbs = LintPose(move, kindWhere, report);
-            limbs.insert(limbs.end(), spotLimbs.begin(), spotLimbs.end());
+        case MoveType::SWIPE:
+            if (const auto end = LintSwipe(move, kindWhere, report)) placed.push_back({move.limb, *end});
             break;
-        }
+        case MoveType::POSE:
+            if (auto spots = LintPose(move, kindWhere, report); !spots.empty()) placed = std::move(spots);
+            break;
         case MoveType::CLAP:
             if (Core::BodyTracking::IsValid(move.limb) && !IsHand(move.limb))
                 report.Add(ChoreographyRule::ClapHands, kindWhere + " is made with " + LimbText(move.limb) + ", not a hand");
-            [[fallthrough]];
-        case MoveType::TOUCH:
+            placed = {{UIPointType::LeftHand, move.position}, {UIPointType::RightHand, move.position}};
             // The payload is parsed when the move is configured, even when the kind needs none.
             if (!move.payload.empty()) ParsePayload(move, kindWhere, report);
             break;
+        case MoveType::TOUCH:
+            if (!move.payload.empty()) ParsePayload(move, kindWhere, report);
+            break;
     }
+    std::erase_if(placed, [](const PoseSubspotData& spot) { return !Core::BodyTracking::IsValid(spot.limb); });
     if (handsOnly)
-        for (const auto limb : limbs)
-            if (Core::BodyTracking::IsValid(limb) && !IsHand(limb)) {
-                report.Add(ChoreographyRule::HandsOnly, kindWhere + " uses " + LimbText(limb) + " on a hands-only track");
+        for (const auto& spot : placed)
+            if (!IsHand(spot.limb)) {
+                report.Add(ChoreographyRule::HandsOnly, kindWhere + " uses " + LimbText(spot.limb) + " on a hands-only track");
                 break;
             }
+    return placed;
+}
+
+// The first limb a move sends out of its reach.
+void LintReach(const MoveData& move, const std::vector<PoseSubspotData>& placed, const std::string& where, EventProblems& report) {
+    for (const auto& spot : placed)
+        if (spot.position.IsOnGrid() && !InReach(spot.limb, spot.position)) {
+            report.Add(ChoreographyRule::Reach, where + " (" + TypeText(move.type) + ") puts " + LimbText(spot.limb) + " on " +
+                                                    CellText(spot.position) +
+                                                    (IsHand(spot.limb) ? "; hands work in rows 0 to 3" : "; feet work in rows 4 and 5"));
+            return;
+        }
+}
+
+// One move's hold on its limbs, from the moment it comes alive until its lifespan runs out.
+struct LimbClaim {
+    std::int64_t from = 0;
+    std::int64_t until = 0;
+    int eventIndex = -1;
+    std::int64_t eventStart = -1;
+    std::string where;
+    std::vector<UIPointType> limbs;
+};
+
+// Two moves that want one limb at the same time: the player cannot do both, and the first one's
+// target is still there while the second appears for the same hand or foot.
+void LintLimbOverlaps(std::vector<LimbClaim> claims, std::string_view track, int sampleRate, std::vector<ChoreographyProblem>& problems) {
+    std::stable_sort(claims.begin(), claims.end(), [](const LimbClaim& a, const LimbClaim& b) { return a.from < b.from; });
+    std::array<const LimbClaim*, 4> holder{};
+    for (const auto& claim : claims) {
+        for (const auto limb : claim.limbs) {
+            auto& current = holder[static_cast<std::size_t>(limb)];
+            if (current != nullptr && current->until > claim.from) {
+                problems.push_back({ChoreographyRule::LimbOverlap, std::string(track), claim.eventIndex, claim.eventStart,
+                                    claim.where + " needs " + LimbText(limb) + " while " + current->where + " of event #" +
+                                        std::to_string(current->eventIndex) + " still lives (until " +
+                                        NumberText(static_cast<double>(current->until) / sampleRate) + " s)"});
+                break;
+            }
+        }
+        for (const auto limb : claim.limbs) {
+            auto& current = holder[static_cast<std::size_t>(limb)];
+            if (current == nullptr || current->until < claim.until) current = &claim;
+        }
+    }
 }
 
 // Lints a move track; returns the last sample at which any of its moves can still be alive (-1 for none).
 std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnly, int sampleRate,
                            std::vector<ChoreographyProblem>& problems) {
     std::int64_t lastResolution = -1;
+    std::vector<LimbClaim> claims;
     for (std::size_t index = 0; index < track.EventCount(); ++index) {
         const auto& event = track.Event(index);
         EventProblems report(problems, track.Name(), static_cast<int>(index), event.StartSample());
@@ -270,7 +328,14 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
                 report.Add(ChoreographyRule::MoveData, where + " does not parse: " + error.what());
                 continue;
             }
-            LintOneMove(move, where, handsOnly, report);
+            const auto placed = LintOneMove(move, where, handsOnly, report);
+            LintReach(move, placed, where, report);
+            LimbClaim claim{event.EndSample(),
+                            std::int64_t{event.EndSample()} + static_cast<std::int64_t>(std::max(0.0f, move.lifespan) / 1000.0 * sampleRate),
+                            static_cast<int>(index), event.StartSample(), where, {}};
+            for (const auto& spot : placed)
+                if (std::find(claim.limbs.begin(), claim.limbs.end(), spot.limb) == claim.limbs.end()) claim.limbs.push_back(spot.limb);
+            claims.push_back(std::move(claim));
             // A failed move reports its miss when it is removed, a second after it failed: play must
             // not end before that, or the miss arrives after the scores were stored.
             const auto alive = static_cast<std::int64_t>(
@@ -278,6 +343,7 @@ std::int64_t LintMoveTrack(const Engine::Audio::EventTrack& track, bool handsOnl
             lastResolution = std::max(lastResolution, std::int64_t{event.EndSample()} + alive);
         }
     }
+    LintLimbOverlaps(std::move(claims), track.Name(), sampleRate, problems);
     return lastResolution;
 }
 

@@ -63,6 +63,7 @@ enum class ChoreographyRule {
     TutorialList,  // a list missing, not a list, or of the wrong length
     TutorialKind,  // a collection that is not one move of its section's kind
     Reach,         // a hand below row 3 or a foot above row 4
+    LimbOverlap,   // a move for a limb that another move of the track still holds
 };
 
 // The rule's name as the linter prints it ("span", "end-gameplay", ...).

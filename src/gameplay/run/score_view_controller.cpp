@@ -50,6 +50,9 @@ void ScoreViewController::OnStart() {
 void ScoreViewController::OnTeardown() {
     if (subscribed_ && player1ScoreView) player1ScoreView->onScorePhaseComplete.Unsubscribe(phaseToken_);
     subscribed_ = false;
+    if (statusToken_ != 0 && VideoRecording::VideoRecording::HasInstance())
+        VideoRecording::VideoRecording::Instance()->GalleryCopyFinished.Unsubscribe(statusToken_);
+    statusToken_ = 0;
 }
 
 void ScoreViewController::StartPhase(ScoringPhase phase) {
@@ -134,10 +137,13 @@ Engine::Routine ScoreViewController::AfterFinal() {
         });
         const auto clipEnded = [this] { return !clipPending_; };
         co_await Engine::Wait::Until(clipEnded);
-        if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty())
+        if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty()) {
             Engine::Log::Warning("Results: No clip: ", Recorder::Instance()->LastFailure());
+            ShowClipStatus("No clip: " + Recorder::Instance()->LastFailure());
+        }
         if (Recorder::saveAtResults && Recorder::LastRecordedVideoPath()) {
             copyPending_ = true;
+            FollowGalleryCopy();
             auto* recorder = Recorder::Instance();
             copyToken_ = recorder->GalleryCopyFinished.Subscribe([this](const std::filesystem::path&, const std::string&) { copyPending_ = false; });
             recorder->SaveVideo();
@@ -217,7 +223,26 @@ void ScoreViewController::ShowEndMenu() {
 
 void ScoreViewController::OnSaveVideoButton() {
     ButtonSound();
-    if (VideoRecording::VideoRecording::HasInstance()) VideoRecording::VideoRecording::Instance()->SaveVideo();
+    if (!VideoRecording::VideoRecording::HasInstance()) return;
+    FollowGalleryCopy();
+    ShowClipStatus("Saving the video...");
+    VideoRecording::VideoRecording::Instance()->SaveVideo();
+}
+
+void ScoreViewController::ShowClipStatus(const std::string& status) {
+    if (!clipStatusText) return;
+    clipStatusText->text = status;
+    clipStatusText->GetNode().SetActive(!status.empty());
+}
+
+void ScoreViewController::FollowGalleryCopy() {
+    using Recorder = VideoRecording::VideoRecording;
+    if (statusToken_ != 0 || !Recorder::HasInstance()) return;
+    statusToken_ = Recorder::Instance()->GalleryCopyFinished.Subscribe(
+        [alive = Engine::Live<ScoreViewController>(this)](const std::filesystem::path& path, const std::string& error) {
+            if (!alive) return;
+            alive->ShowClipStatus(path.empty() ? "Could not save the video: " + error : "Video saved to " + path.string());
+        });
 }
 
 void ScoreViewController::GoToPlayAgain() {

@@ -28,6 +28,8 @@ public:
     Engine::Live<Engine::Text> currentPhaseDisplayText;
     Engine::Live<Engine::Node> buttonGroup;
     Engine::Live<Engine::Node> saveVideoBtn, playAgainBtn, mainMenuBtn, nextBtn, nextRoundBtn, highScoresBtn;
+    // What became of the clip: "No clip: <reason>", where its copy went, or why the copy failed.
+    Engine::Live<Engine::Text> clipStatusText;
     Engine::Live<ScoreCounterController> teamScoreIndicator;
     Engine::Live<Engine::Node> kinetraLogo, jumboKinetraLogo, newRecordIndicator, confettiRain;
     std::string spotsString = "SPOTS";
@@ -77,6 +79,7 @@ public:
             .Field("currentPhaseDisplayText", &ScoreViewController::currentPhaseDisplayText)
             .Field("buttonGroup", &ScoreViewController::buttonGroup)
             .Field("saveVideoBtn", &ScoreViewController::saveVideoBtn)
+            .Field("clipStatusText", &ScoreViewController::clipStatusText)
             .Field("playAgainBtn", &ScoreViewController::playAgainBtn)
             .Field("mainMenuBtn", &ScoreViewController::mainMenuBtn)
             .Field("nextBtn", &ScoreViewController::nextBtn)
@@ -121,6 +124,9 @@ private:
     bool clipPending_ = false;
     bool copyPending_ = false;
     Engine::EventToken copyToken_ = 0;
+    Engine::EventToken statusToken_ = 0;
+    void ShowClipStatus(const std::string& status);
+    void FollowGalleryCopy();
 };
 
 }  // namespace Kinetra::Gameplay

@@ -1,6 +1,7 @@
 #include "media/recording/video_gallery.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,7 +81,28 @@ std::string NameFor(int index) {
     return stem + " (" + std::to_string(index) + ").mp4";
 }
 
+// ".MyKinetraFluxRecording.mp4.part-<pid>": the hidden file a copy writes before it takes its name.
+std::string HiddenPrefix() { return "." + std::string(VideoGallery::FileName) + ".part-"; }
+
 }  // namespace
+
+int VideoGallery::RemoveLeftoverCopies(const std::filesystem::path& album) {
+    int removed = 0;
+    std::error_code code;
+    const std::string prefix = HiddenPrefix();
+    for (const auto& entry : std::filesystem::directory_iterator(album, code)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        // Only a copy whose process is gone: another game may be copying right now.
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(entry.path(), ignored)) ++removed;
+    }
+    return removed;
+}
 
 std::optional<std::filesystem::path> VideoGallery::FromUserDirAnswer(const std::string& answer,
                                                                      const std::filesystem::path& home) {
@@ -115,8 +137,9 @@ GalleryCopy VideoGallery::Copy(const std::filesystem::path& clip, const std::fil
         result.error = clip.string() + ": " + Cause(errno);
         return result;
     }
-    const std::filesystem::path hidden =
-        album / ("." + std::string(FileName) + ".part-" + std::to_string(::getpid()));
+    // A copy cut short by a quit or a crash left its hidden file; nothing else ever removes it.
+    RemoveLeftoverCopies(album);
+    const std::filesystem::path hidden = album / (HiddenPrefix() + std::to_string(::getpid()));
     const int target = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (target < 0) {
         result.error = hidden.string() + ": " + Cause(errno);

@@ -1,6 +1,7 @@
 // The clip's copy in the user's videos folder ("<videos>/Kinetra Flux/MyKinetraFluxRecording.mp4",
 // then "... (2).mp4"): written to a hidden file beside it, synced, then given its name without ever
-// replacing a file, so a half-written copy never carries the final name.
+// replacing a file, so a half-written copy never carries the final name. A copy cut short by a quit
+// leaves only its hidden file, which the next copy removes.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,9 @@ struct VideoGallery {
 
     // Copies `clip` into `<videosDirectory>/Kinetra Flux/` under the first free name. Blocking (a worker
     // calls it). `stop`, when set part way, leaves only the hidden file (tests: a crash before the rename).
+    // Deletes the hidden files of copies whose process is gone (a quit or crash part way); returns how many.
+    static int RemoveLeftoverCopies(const std::filesystem::path& album);
+
     static GalleryCopy Copy(const std::filesystem::path& clip, const std::filesystem::path& videosDirectory,
                             const std::atomic<bool>* stopBeforeRename = nullptr);
 };

@@ -4,6 +4,9 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/render/event_system.h"
+#include "engine/render/rect_transform.h"
+#include "engine/render/selectable.h"
 #include "engine/world.h"
 
 namespace Kinetra::UI::PointTracking {
@@ -19,7 +22,14 @@ void UITrackedPointHoldInteractable::OnStart() {
 
 bool UITrackedPointHoldInteractable::IsValidPoint(TrackedPointMarker& point) {
     const TrackedPointMarker* holder = currentPoint.Get();
-    return !holder || holder == &point;
+    if (holder && holder != &point) return false;
+    // A hold button presses its engine button: a disabled one, or one an overlay covers, takes no hold.
+    if (const auto* button = GetNode().GetComponent<Engine::Selectable>()) {
+        if (!button->IsInteractable()) return false;
+        const auto* rect = GetNode().GetComponent<Engine::RectTransform>();
+        if (rect && !Engine::EventSystem::IsReachable(GetNode().GetWorld(), GetNode(), rect->WorldRect().Center())) return false;
+    }
+    return true;
 }
 
 void UITrackedPointHoldInteractable::OnValidPointEnter(TrackedPointMarker& point) {

@@ -47,7 +47,7 @@ TEST(ShippedSongs, EveryListedPackLoadsAndItsMusicOutlastsItsChoreography) {
         ASSERT_EQ(choreography->SampleRate(), SampleRate);
         const AudioDecoder audio(choreography->AudioFile());
         const FrameCount length = audio.DurationFrames();
-        EXPECT_GT(length, 10 * SampleRate);  // the warm-up song has 12 s of music, the others more than 90
+        EXPECT_GT(length, 10 * SampleRate);  // the warm-up song has 16 s of music, the others more than 90
         EXPECT_LT(length, 120 * SampleRate);
 
         for (const std::string& name : requiredTracks) EXPECT_NE(choreography->FindTrack(name), nullptr) << name;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int Rate = 48000;
-constexpr int LeftHand = 0, RightHand = 1, LeftFoot = 2;
+constexpr int LeftHand = 0, RightHand = 1, LeftFoot = 2, RightFoot = 3;
 constexpr int Touch = 0, Clap = 1, Swipe = 2, Pose = 3;
 
 int At(double seconds) { return static_cast<int>(seconds * Rate); }
@@ -171,7 +171,16 @@ TEST_F(ChoreographyLintTest, EachBrokenRuleIsReportedAlone) {
         {"touch-payload-malformed", [](SongFixture& f) { f.FirstMove()["payload"] = "{oops"; }, Rule::Payload},
         {"swipe-ends-at-start", [](SongFixture& f) { f.FirstMove() = Move(RightHand, Swipe, 4, 1, 3000, SwipeTo(4, 1)); }, Rule::SwipeEnd},
         {"pose-limb-twice", [](SongFixture& f) { f.FirstMove() = Move(LeftHand, Pose, 0, 0, 3000, Spots({{LeftHand, 0, 0}, {LeftHand, 2, 2}})); }, Rule::PoseLimbs},
-        {"clap-with-a-foot", [](SongFixture& f) { f.FirstMove() = Move(LeftFoot, Clap, 2, 4, 2000); }, Rule::ClapHands},
+        {"clap-with-a-foot", [](SongFixture& f) { f.FirstMove() = Move(LeftFoot, Clap, 2, 2, 2000); }, Rule::ClapHands},
+        {"hand-below-its-rows", [](SongFixture& f) { f.FirstMove() = Move(LeftHand, Touch, 1, 4, 2000); }, Rule::Reach},
+        {"foot-above-its-rows", [](SongFixture& f) { f.FirstMove() = Move(RightFoot, Touch, 3, 3, 2000); }, Rule::Reach},
+        {"swipe-ends-out-of-reach", [](SongFixture& f) { f.FirstMove() = Move(RightHand, Swipe, 4, 1, 3000, SwipeTo(4, 5)); }, Rule::Reach},
+        {"clap-low", [](SongFixture& f) { f.FirstMove() = Move(LeftHand, Clap, 2, 5, 2000); }, Rule::Reach},
+        {"hand-asked-twice-at-once", [](SongFixture& f) { f.Events("P1_Solo_Hard").push_back(MoveEvent(2, 3.5, {Move(LeftHand, Touch, 2, 0, 2000)})); }, Rule::LimbOverlap},
+        {"clap-while-a-hand-is-held", [](SongFixture& f) { f.Events("P1_Versus_Easy").push_back(MoveEvent(2.5, 3, {Move(LeftHand, Clap, 2, 1, 2000)})); }, Rule::LimbOverlap},
+        {"pose-on-a-held-hand", [](SongFixture& f) {
+             f.Events("P2_Versus_Easy").push_back(MoveEvent(1, 3, {Move(RightHand, Pose, 4, 0, 3000, Spots({{RightHand, 4, 0}, {LeftHand, 0, 0}}))}));
+         }, Rule::LimbOverlap},
         {"foot-touch-hands-only", [](SongFixture& f) { f.Events("P1_Solo_Easy_HandsOnly").push_back(MoveEvent(1, 2, {Move(LeftFoot, Touch, 1, 4, 2000)})); }, Rule::HandsOnly},
         {"foot-spot-hands-only", [](SongFixture& f) {
              f.Events("P2_Versus_Hard_HandsOnly").push_back(MoveEvent(1, 2, {Move(LeftHand, Pose, 0, 0, 3000, Spots({{LeftHand, 0, 0}, {LeftFoot, 1, 5}}))}));
@@ -291,7 +300,7 @@ TEST_F(ChoreographyLintTest, LifespansMustExceedHoldPlusReachOfTheirKind) {
 TEST_F(ChoreographyLintTest, AProblemNamesSongTrackEventAndTime) {
     SongFixture song;
     auto& events = song.Events("P1_Solo_Hard");
-    events.push_back(MoveEvent(4.75, 5, {Move(RightHand, Touch, 4, 2, 2000)}));
+    events.push_back(MoveEvent(4.75, 5, {Move(LeftHand, Touch, 1, 2, 2000)}));
     events.push_back(MoveEvent(2.5, 3.5, {Move(RightHand, Touch, 4, 2, 2000)}));
     song.Instructions({{0.5, "Start_Recording"}, {3, "Pause_Recording"}, {8.5, "End_Gameplay"}});
     const auto report = LintSongFolder(song.Write(root / "located"));
@@ -330,7 +339,7 @@ TEST(ShippedSongsLintTest, EverySongKeepsTheRulesAndItsMusicOutlastsPlay) {
         EXPECT_TRUE(report.problems.empty()) << lines;
         const auto music = MeasureMusicSeconds(song->songChoreography->AudioFile());
         ASSERT_TRUE(music.has_value()) << report.song;
-        EXPECT_GT(*music, 10.0) << report.song << ": the shortest song (warm-up) has 12 s of music";
+        EXPECT_GT(*music, 10.0) << report.song << ": the shortest song (warm-up) has 16 s of music";
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
@@ -13,6 +16,8 @@
 #include "engine/world.h"
 #include "media/recording/hide_on_record.h"
 #include "media/recording/video_gallery.h"
+#include "services/analytics/analytics.h"
+#include "support/recording_analytics_sink.h"
 #include "support/temporary_folder.h"
 
 namespace Kinetra::VideoRecording {
@@ -237,6 +242,78 @@ TEST_F(VideoRecordingTest, LeavingTheSceneLeavesNoClip) {
     }
 }
 
+// Mended: "video.save" and onVideoSaved came before (and without) a copy that landed. Now only a copy
+// on disk raises them, once; a failed copy raises neither and says why.
+TEST_F(VideoRecordingTest, SavedIsReportedOnlyOnceTheCopyLanded) {
+    struct Row {
+        const char* name;
+        bool copyFails;
+    };
+    recorder->StartRecording();
+    StepFor(0.3);
+    const auto clip = End();
+    ASSERT_TRUE(clip);
+    VideoRecording::SetLastRecordedVideoPath(clip);
+    VideoRecording::songName = "Neon Step";
+    VideoRecording::gameId = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    for (const Row row : {Row{"the copy fails", true}, Row{"the copy lands", false}}) {
+        SCOPED_TRACE(row.name);
+        Analytics::Analytics::ResetSessionForTesting();
+        auto shared = std::make_shared<KinetraTesting::RecordingAnalyticsSink::Shared>();
+        std::vector<std::unique_ptr<Analytics::IAnalyticsSink>> sinks;
+        sinks.push_back(std::make_unique<KinetraTesting::RecordingAnalyticsSink>(shared));
+        Analytics::Analytics::StartSession(std::move(sinks));
+        // A file where the videos folder should be: the album cannot be made.
+        const auto videos = data / (row.copyFails ? "blocked" : "Videos");
+        if (row.copyFails) std::ofstream(videos) << "a file";
+        VideoGallery::videosDirectoryOverride = videos;
+
+        int saved = 0;
+        bool copyOnDiskWhenSaved = false;
+        std::optional<std::filesystem::path> landed;
+        bool finished = false;
+        const auto listener = recorder->onVideoSaved.AddListener([&] {
+            ++saved;
+            copyOnDiskWhenSaved = std::filesystem::exists(videos / "Kinetra Flux" / "MyKinetraFluxRecording.mp4");
+        });
+        const Engine::ScopedSubscription<const std::filesystem::path&, const std::string&> done(recorder->GalleryCopyFinished,
+                                              [&](const std::filesystem::path& path, const std::string&) {
+                                                  finished = true;
+                                                  if (!path.empty()) landed = path;
+                                              });
+        Engine::LogCapture log;
+        recorder->SaveVideo();
+        for (int frame = 0; frame < 600 && !finished; ++frame) {
+            world->Step(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(finished);
+        Analytics::Analytics::EndSession();
+        std::vector<Analytics::AnalyticsEvent> saves;
+        for (const auto& event : shared->events)
+            if (event.name == "video.save") saves.push_back(event);
+
+        if (row.copyFails) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_TRUE(saves.empty());
+            EXPECT_FALSE(landed);
+            EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Could not save the video: "));
+        } else {
+            EXPECT_EQ(saved, 1);
+            EXPECT_TRUE(copyOnDiskWhenSaved);
+            ASSERT_EQ(saves.size(), 1U);
+            const Analytics::Metrics expected{{"sessionId", Analytics::Analytics::SessionId()},
+                                              {"songName", "Neon Step"},
+                                              {"gameId", VideoRecording::gameId}};
+            EXPECT_EQ(saves[0].payload, expected);
+            EXPECT_TRUE(log.Contains("Gameplay recording copied to: "));
+        }
+        recorder->onVideoSaved.RemoveListener(listener);
+    }
+    VideoGallery::videosDirectoryOverride.reset();
+    Analytics::Analytics::ResetSessionForTesting();
+}
+
 TEST(VideoGalleryTest, CopiesUnderTheNameThenNumbersAndNeverLeavesAHalfFile) {
     KinetraTesting::TemporaryFolder folder("gallery");
     const auto clip = folder / "clip.mp4";
@@ -261,6 +338,29 @@ TEST(VideoGalleryTest, CopiesUnderTheNameThenNumbersAndNeverLeavesAHalfFile) {
     const GalleryCopy missing = VideoGallery::Copy(folder / "gone.mp4", videos);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos) << missing.error;
+}
+
+// A quit part way through a copy leaves its hidden file; the next copy removes it unless its game still runs.
+TEST(VideoGalleryTest, TheNextCopyRemovesTheHiddenFilesOfGamesThatAreGone) {
+    KinetraTesting::TemporaryFolder folder("gallery-leftovers");
+    const auto clip = folder / "clip.mp4";
+    std::ofstream(clip) << "not really a clip";
+    const auto album = folder / "Videos" / "Kinetra Flux";
+    std::filesystem::create_directories(album);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const auto leftover = album / (".MyKinetraFluxRecording.mp4.part-" + std::to_string(gone));
+    const auto running = album / (".MyKinetraFluxRecording.mp4.part-" + std::to_string(::getppid()));
+    const auto unrelated = album / ".MyKinetraFluxRecording.mp4.part-notapid";
+    for (const auto& file : {leftover, running, unrelated}) std::ofstream(file) << "half a copy";
+
+    const GalleryCopy copy = VideoGallery::Copy(clip, folder / "Videos");
+    ASSERT_TRUE(copy.ok) << copy.error;
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(running)) << "another game may be copying right now";
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    EXPECT_TRUE(std::filesystem::exists(copy.path));
 }
 
 TEST(VideoGalleryTest, UserDirAnswers) {

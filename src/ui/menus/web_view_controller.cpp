@@ -1,0 +1,91 @@
+#include "ui/menus/web_view_controller.h"
+
+#include <stdexcept>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "ui/menus/main_menu_controller.h"
+
+namespace Kinetra::UI::Scenes::MainMenu::WebView {
+namespace {
+
+Engine::Live<WebViewController>& Live() {
+    static Engine::Live<WebViewController> instance;
+    return instance;
+}
+
+// "https://example.org/a b" -> "example.org".
+std::string HostOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const auto end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string SpacesEscaped(std::string url) {
+    for (std::size_t at = url.find(' '); at != std::string::npos; at = url.find(' ', at + 3)) url.replace(at, 1, "%20");
+    return url;
+}
+
+}  // namespace
+
+WebViewController* WebViewController::Instance() { return Live().Get(); }
+
+void WebViewController::OnCreate() {
+    if (Live() && Live().Get() != this) {
+        GetNode().GetWorld().Destroy(GetNode());
+        return;
+    }
+    Live() = Engine::Live<WebViewController>(this);
+    if (panel) panel->SetActive(false);
+}
+
+void WebViewController::OnTeardown() {
+    if (Live().Get() == this) Live() = Engine::Live<WebViewController>();
+}
+
+void WebViewController::CreateWebView(const std::string& address, const std::string& title) {
+    WebViewController* view = Instance();
+    if (!view) throw std::logic_error("No instance of WebViewController exists. Please add one to DDOL.");
+    view->url = SpacesEscaped(address);
+    if (Engine::Text* name = view->titleText.Get()) name->text = title.empty() ? HostOf(view->url) : title;
+    if (Engine::Text* shown = view->addressText.Get()) shown->text = view->url;
+    if (Engine::Text* status = view->statusText.Get())
+        status->text = view->url.rfind("http", 0) == 0 ? "This page opens in your web browser." : "This address cannot be opened.";
+    if (view->panel) view->panel->SetActive(true);
+}
+
+void WebViewController::CloseButtonPressed() {
+    WebViewController* view = Instance();
+    if (!view || !view->panel) return;
+    if (view->panel->ActiveSelf()) PlayUiSound(SFX::UiSoundType::Back);
+    view->panel->SetActive(false);
+    view->url.clear();
+}
+
+bool WebViewController::IsOpen() {
+    const WebViewController* view = Instance();
+    return view && view->panel && view->panel->ActiveSelf();
+}
+
+const std::string& WebViewController::CurrentUrl() {
+    static const std::string none;
+    const WebViewController* view = Instance();
+    return view ? view->url : none;
+}
+
+void WebViewController::OpenInBrowser() {
+    PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
+    if (url.rfind("http", 0) != 0) return;
+    std::string refused;
+    if (opener) refused = opener(url);
+    else Engine::Log::Info("Link not opened (no link opener in this build): ", url);
+    if (!refused.empty()) {
+        Engine::Log::Warning("Link refused: ", refused, " (", url, ")");
+        if (Engine::Text* status = statusText.Get()) status->text = "Could not open " + url + ": " + refused;
+        return;
+    }
+    CloseButtonPressed();
+}
+
+}  // namespace Kinetra::UI::Scenes::MainMenu::WebView

@@ -1,0 +1,55 @@
+// The in-game stand-in for a web page: there is no browser engine inside the game, so a page shows
+// as a panel with its name and address, "Open in browser" and "Back". Confirming hands the address to
+// the link opener (`opener`); the panel covers the screen, so nothing beneath takes input. One instance
+// kept across scenes (placed with the persistent start-up objects).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/node.h"
+#include "engine/object.h"
+#include "engine/render/text.h"
+
+namespace Kinetra::UI::Scenes::MainMenu::WebView {
+
+class WebViewController : public Engine::Component {
+public:
+    // The panel (top bar, click blocker and page card).
+    Engine::Live<Engine::Node> panel;
+    Engine::Live<Engine::Text> titleText;
+    Engine::Live<Engine::Text> addressText;
+    Engine::Live<Engine::Text> statusText;
+
+    // Hands an address to the system's browser; returns the reason when refused, empty when handed over.
+    // Set by the composition root to the link opener; unset: the address is only logged.
+    static inline std::function<std::string(const std::string& url)> opener;
+
+    // Throws "No instance of WebViewController exists. Please add one to DDOL." without an instance.
+    static void CreateWebView(const std::string& url, const std::string& title = {});
+    static void CloseButtonPressed();
+    static bool IsOpen();
+    static const std::string& CurrentUrl();
+    static WebViewController* Instance();
+
+    void OpenInBrowser();
+    void Close() { CloseButtonPressed(); }
+
+    void OnCreate() override;
+    void OnTeardown() override;
+
+    template <typename Builder> static void Reflect(Builder& type) {
+        type.Field("panel", &WebViewController::panel)
+            .Field("titleText", &WebViewController::titleText)
+            .Field("addressText", &WebViewController::addressText)
+            .Field("statusText", &WebViewController::statusText)
+            .Method("OpenInBrowser", &WebViewController::OpenInBrowser)
+            .Method("Close", &WebViewController::Close);
+    }
+
+private:
+    std::string url;
+};
+
+}  // namespace Kinetra::UI::Scenes::MainMenu::WebView

@@ -1,0 +1,513 @@
+// The menu scene as the game opens it (assets/scenes/Menu.json with every component registered): the
+// flows from the play button to a game, by button presses, by the keyboard and by Escape; what the
+// overlays block; the 24-hour rule; the purchase question; team setup; the profile screens.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/game_manager.h"
+#include "core/main_menus.h"
+#include "core/team_mode_configuration.h"
+#include "engine/camera/camera_permission.h"
+#include "engine/camera/camera_source.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/preferences.h"
+#include "engine/render/display.h"
+#include "engine/render/event_system.h"
+#include "engine/render/input.h"
+#include "engine/render/render_loop.h"
+#include "engine/render/selectable.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/world.h"
+#include "game/core_systems.h"
+#include "game/game_components.h"
+#include "core/tutorial_launch.h"
+#include "storage/profiles/profile_manager.h"
+#include "support/temporary_folder.h"
+#include "testing/debugview/debug_view_components.h"
+#include "testing/simulation/simulated_camera.h"
+#include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
+#include "ui/menus/camera_permission_request.h"
+#include "ui/menus/global_overlay_canvas.h"
+#include "ui/menus/main_menu_controller.h"
+#include "ui/menus/profile_screens.h"
+#include "ui/pointtracking/tracked_point_hold_interactable.h"
+
+namespace Kinetra {
+namespace {
+
+using Core::GameManager;
+using Core::Profiles::ProfileManager;
+using UI::Scenes::MainMenu::MainMenuController;
+using UI::Scenes::MainMenu::MainMenus;
+using UI::Scenes::MainMenu::MainMenuState;
+namespace Profiles = UI::Scenes::MainMenu::ProfileManagement;
+using UI::Scenes::Overlay::GlobalOverlayCanvas;
+
+class MenuScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static KinetraTesting::TemporaryFolder data("menus");
+        Engine::Paths::SetPersistentDataPath(data.Path());
+        Testing::Simulation::RegisterSimulatedCamera();
+        Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("image:" + Engine::Paths::Asset("samples/two-players.jpg").string()));
+        Engine::CameraSettings::SetPacing(Engine::CameraPacing::Stepped);
+        Core::RegisterGameComponents();
+        Core::BodyTracking::RegisterPoseComponents();
+        Testing::DebugView::RegisterDebugViewComponents();
+    }
+
+    void SetUp() override {
+        Engine::Preferences::DeleteAll();
+        Engine::CameraPermission::Forget();
+        WebcamManagement::CameraPermissionRequest::userDeniedPermission = false;
+        Core::TutorialLaunch::launchedFromMainMenu = false;
+        MainMenuController::dateLastShownPlayButtonMainMenu = {};
+        MainMenuController::now = [this] { return clock; };
+        GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+        display = Engine::Display::Open({.headless = true, .width = 1280, .height = 720, .title = "test"});
+        loop.emplace(world, *display);
+        Core::CoreSystems::PlaceInPersistentScene(world);
+        world.Step(1.0 / 60.0);
+        ProfileManager::DeleteAllProfiles();
+    }
+    void TearDown() override {
+        Engine::Input::Reset();
+        Engine::EventSystem::Reset();
+        MainMenuController::now = [] { return MainMenuController::Clock::now(); };
+    }
+
+    void Open(std::optional<MainMenus> autoLoad = std::nullopt) {
+        if (autoLoad) MainMenuController::SetAutoLoadMenu(*autoLoad);
+        load = world.LoadSceneAsync("Menu");
+        for (int frame = 0; frame < 5 && !MainMenuController::Current(); ++frame) Step();
+        ASSERT_NE(MainMenuController::Current(), nullptr);
+        Step(2);
+    }
+    void Step(int frames = 1) {
+        for (int frame = 0; frame < frames; ++frame) {
+            world.Step(1.0 / 60.0);
+            ASSERT_FALSE(load && load->failed) << load->error;
+        }
+    }
+    MainMenuController& Menu() { return *MainMenuController::Current(); }
+
+    // The active button with that node name.
+    Engine::Button* Find(const std::string& name) {
+        for (auto* button : world.FindAll<Engine::Button>())
+            if (button->GetNode().Name() == name) return button;
+        return nullptr;
+    }
+    void Press(const std::string& name) {
+        Engine::Button* button = Find(name);
+        ASSERT_NE(button, nullptr) << "no active button " << name;
+        button->Press();
+        Step();
+    }
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void Key(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        Push(event);
+        Step();
+        event.type = SDL_KEYUP;
+        Push(event);
+        Step();
+    }
+    // A click at the centre of a button, through SDL's queue (window pixels, y down).
+    void Click(const std::string& name) {
+        Engine::Button* button = Find(name);
+        ASSERT_NE(button, nullptr) << name;
+        Engine::LayoutCanvases(world);
+        const auto centre = button->GetNode().GetComponent<Engine::RectTransform>()->WorldRect().Center();
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = static_cast<int>(centre.x);
+        event.button.y = 720 - static_cast<int>(centre.y);
+        Push(event);
+        event.type = SDL_MOUSEBUTTONUP;
+        Push(event);
+        Step();
+    }
+    bool Back() { return Core::MainMenuRequests::backHandler && Core::MainMenuRequests::backHandler(); }
+    bool Showing(const std::string& nodeName) {
+        for (auto* button : world.FindAll<Engine::Button>())
+            if (button->GetNode().Name() == nodeName) return true;
+        return false;
+    }
+
+    MainMenuController::Clock::time_point clock = MainMenuController::Clock::time_point{} + std::chrono::hours(24 * 365 * 50);
+    Engine::World world;
+    std::unique_ptr<Engine::Display> display;
+    std::optional<Engine::RenderLoop> loop;
+    std::shared_ptr<const Engine::SceneLoadOperation> load;
+};
+
+// One row per rule: the presses from the play button, and where they lead.
+TEST_F(MenuScene, PressesLeadThroughTheMap) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> presses;
+        MainMenus menu;
+        MainMenuState state;
+    };
+    const std::vector<Row> rows = {
+        {"play opens how to play", {"PlayButton"}, MainMenus::Main, MainMenuState::TutorialVideo},
+        {"continue asks for the style", {"PlayButton", "TutorialContinue"}, MainMenus::Main, MainMenuState::StyleSelection},
+        {"a style leads to the modes", {"PlayButton", "TutorialContinue", "ArmsOnly"}, MainMenus::Main, MainMenuState::ModeSelection},
+        {"the first mode asks about the bands", {"PlayButton", "TutorialContinue", "FullBody", "SoloMode"}, MainMenus::PurchasePrompt,
+         MainMenuState::ModeSelection},
+        {"no bands: the bands page", {"PlayButton", "TutorialContinue", "FullBody", "SoloMode", "PurchaseNeed"}, MainMenus::LearnMore,
+         MainMenuState::ModeSelection},
+        {"bands, camera never asked: the camera page",
+         {"PlayButton", "TutorialContinue", "FullBody", "VersusMode", "PurchaseHave"}, MainMenus::CameraAccessModal,
+         MainMenuState::ModeSelection},
+        {"camera granted: profile selection",
+         {"PlayButton", "TutorialContinue", "FullBody", "VersusMode", "PurchaseHave", "CameraAllow"}, MainMenus::ProfileSelection,
+         MainMenuState::ModeSelection},
+        {"team, camera granted: team setup",
+         {"PlayButton", "TutorialContinue", "FullBody", "TeamMode", "PurchaseHave", "CameraAllow"}, MainMenus::TeamSelect,
+         MainMenuState::ModeSelection},
+        {"pop-out: profiles", {"PopOpen", "PopProfiles"}, MainMenus::ProfileEdit, MainMenuState::PlayButton},
+        {"pop-out: TV page", {"PopOpen", "PopCasting"}, MainMenus::Screencasting, MainMenuState::PlayButton},
+        {"a back button returns to the root", {"PopOpen", "PopCasting", "CastingBack"}, MainMenus::Main, MainMenuState::PlayButton},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine::Preferences::DeleteAll();
+        MainMenuController::dateLastShownPlayButtonMainMenu = {};
+        Open();
+        Engine::CameraPermission::Forget();
+        for (const std::string& press : row.presses) Press(press);
+        EXPECT_EQ(Menu().CurrentMenu(), row.menu);
+        EXPECT_EQ(Menu().CurrentState(), row.state);
+    }
+}
+
+TEST_F(MenuScene, TheBandQuestionIsAskedOnceAndItsAnswerIsKept) {
+    Open();
+    Engine::CameraPermission::Forget();
+    Press("PlayButton");
+    Press("TutorialContinue");
+    Press("FullBody");
+    Press("SoloMode");
+    ASSERT_EQ(Menu().CurrentMenu(), MainMenus::PurchasePrompt);
+    Press("PurchaseHave");
+    EXPECT_TRUE(Engine::Preferences::HasKey(MainMenuController::HasSeenPurchasePromptKey));
+    Press("CameraAccessBack");
+    ASSERT_EQ(Menu().CurrentMenu(), MainMenus::Main);
+    // Within 24 hours of the modes the menu opens at them; the question is not asked again.
+    Open();
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::ModeSelection);
+    Press("SoloMode");
+    EXPECT_EQ(Menu().CurrentMenu(), MainMenus::CameraAccessModal);
+    // A day later it opens at the play button.
+    clock += std::chrono::hours(25);
+    Open();
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::PlayButton);
+}
+
+TEST_F(MenuScene, EscapeClosesTheTopmostThingThenStepsBackThenQuits) {
+    Open();
+    Press("PlayButton");
+    Press("TutorialContinue");
+    Press("FullBody");
+    Press("PopOpen");
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    Step();
+    struct Row {
+        const char* name;
+        MainMenuState state;
+        bool popoutOpen;
+        bool overlay;
+        bool used;
+    };
+    const std::vector<Row> rows = {
+        {"the overlay closes first", MainMenuState::ModeSelection, true, false, true},
+        {"then the pop-out", MainMenuState::ModeSelection, false, false, true},
+        {"then the modes step back to the style", MainMenuState::StyleSelection, false, false, true},
+        {"then to the play button", MainMenuState::PlayButton, false, false, true},
+        {"and on the play button Escape leaves the game", MainMenuState::PlayButton, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Back(), row.used);
+        Step();
+        EXPECT_EQ(Menu().CurrentState(), row.state);
+        EXPECT_EQ(Showing("PopClose"), row.popoutOpen);
+        EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay() != GlobalOverlayCanvas::Overlays::None, row.overlay);
+    }
+    // Screens go back to the root; the profile screens use their own back.
+    Open(MainMenus::ProfileEdit);
+    EXPECT_TRUE(Back());
+    Step();
+    EXPECT_EQ(Menu().CurrentMenu(), MainMenus::Main);
+    Open(MainMenus::TeamSelect);
+    EXPECT_TRUE(Back());
+    EXPECT_EQ(Menu().CurrentMenu(), MainMenus::Main);
+}
+
+TEST_F(MenuScene, NothingBeneathTheOpenPopoutTakesAPressTheFocusOrAHold) {
+    Open();
+    Press("PopOpen");
+    ASSERT_TRUE(Showing("PopClose"));
+    Click("PlayButton");
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::PlayButton) << "the click landed on the blocker";
+    Engine::Button* play = Find("PlayButton");
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *play));
+    const auto* hold = play->GetNode().GetComponent<UI::PointTracking::UITrackedPointHoldInteractable>();
+    ASSERT_NE(hold, nullptr);
+    // The focus moves only among the pop-out's entries.
+    for (int step = 0; step < 12; ++step) {
+        Key(step % 3 == 0 ? SDLK_DOWN : step % 3 == 1 ? SDLK_RIGHT : SDLK_UP);
+        Engine::Selectable* focused = Engine::EventSystem::Selected();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->GetNode().IsDescendantOf(*world.FindFirst<UI::Scenes::MainMenu::PopoutMenuController>()->menuGroup));
+    }
+    Press("PopClose");
+    Click("PlayButton");
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::TutorialVideo) << "with the pop-out closed the click presses Play";
+}
+
+TEST_F(MenuScene, TheKeyboardAloneReachesTheModes) {
+    Open();
+    Key(SDLK_RETURN);  // the play button is the default
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::TutorialVideo);
+    Key(SDLK_SPACE);
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::StyleSelection);
+    Key(SDLK_RIGHT);  // from full body to arms only
+    Key(SDLK_RETURN);
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::ModeSelection);
+    EXPECT_TRUE(GameManager::IsArmsOnly());
+    Key(SDLK_RIGHT);
+    Key(SDLK_RIGHT);
+    Key(SDLK_RETURN);  // team
+    EXPECT_EQ(GameManager::CurrentGameMode(), GameManager::GameMode::Team);
+    EXPECT_EQ(Menu().CurrentMenu(), MainMenus::PurchasePrompt);
+    EXPECT_TRUE(Engine::EventSystem::FocusVisible());
+}
+
+TEST_F(MenuScene, TeamSetupStaysWithinThreeToEightPlayers) {
+    Open(MainMenus::TeamSelect);
+    auto* team = world.FindFirst<UI::Scenes::MainMenu::TeamSelectController>();
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(team->numPlayers, 3);
+    EXPECT_TRUE(team->removeCover->ActiveSelf());
+    for (int press = 0; press < 7; ++press) team->Add();
+    EXPECT_EQ(team->numPlayers, 8);
+    EXPECT_TRUE(team->addCover->ActiveSelf());
+    EXPECT_FALSE(team->removeCover->ActiveSelf());
+    EXPECT_EQ(team->playersText->text, "8");
+    EXPECT_EQ(team->roundsText->text, std::to_string(Gameplay::TeamModeConfiguration::GetRoundsByPlayerCount(8)));
+    for (int press = 0; press < 9; ++press) team->Remove();
+    EXPECT_EQ(team->numPlayers, 3);
+    // The cover takes the press: a covered button cannot be clicked.
+    Click("TeamRemove");
+    EXPECT_EQ(team->numPlayers, 3);
+}
+
+// Mended: a tutorial started from the pop-out left its flag set when the player went back to the root,
+// and the mode buttons then did nothing for the rest of the run.
+TEST_F(MenuScene, GoingBackFromTheBandsPageForgetsAPopoutTutorial) {
+    Open();
+    Engine::CameraPermission::Forget();
+    Press("PopOpen");
+    Press("PopVersus");
+    ASSERT_TRUE(Core::TutorialLaunch::launchedFromMainMenu);
+    ASSERT_EQ(Menu().CurrentMenu(), MainMenus::PurchasePrompt);
+    Press("PurchaseNeed");
+    Press("LearnMoreBack");
+    EXPECT_FALSE(Core::TutorialLaunch::launchedFromMainMenu);
+    Press("PlayButton");
+    Press("TutorialContinue");
+    Press("FullBody");
+    Press("SoloMode");
+    EXPECT_EQ(Menu().CurrentMenu(), MainMenus::CameraAccessModal) << "the mode button acted";
+}
+
+// Mended: the menu stayed subscribed to mode changes after its scene was gone.
+TEST_F(MenuScene, AModeChangeAfterTheMenuIsGoneReachesNoController) {
+    Open();
+    load = world.LoadSceneAsync("Showcase");
+    Step(3);
+    ASSERT_EQ(MainMenuController::Current(), nullptr);
+    Engine::LogCapture log;
+    GameManager::SetGameMode(GameManager::GameMode::Versus);
+    Step();
+    EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
+    EXPECT_FALSE(Core::MainMenuRequests::backHandler);
+}
+
+TEST_F(MenuScene, OpeningTheHelpOverlayTwiceWarnsAndChangesNothing) {
+    Open();
+    Engine::LogCapture log;
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    auto* canvas = GlobalOverlayCanvas::Instance();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(canvas->overlays[0]->ActiveSelf());
+    EXPECT_TRUE(canvas->sharedBackground->ActiveSelf());
+    auto& node = world.CreateNode("Opener");
+    auto& open = node.AddComponent<UI::Utilities::OpenGlobalOverlay>();
+    open.Open();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Overlay FAQ already open."));
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::None);
+    EXPECT_FALSE(canvas->overlays[0]->ActiveSelf());
+    EXPECT_FALSE(canvas->sharedBackground->ActiveSelf());
+}
+
+// ---- profile screens ----
+
+std::string MakeProfile(const std::string& initials) {
+    return ProfileManager::CreateProfile(initials, Profiles::BuiltInProfileIcons().front(), false);
+}
+
+TEST_F(MenuScene, VersusSelectionFillsTheFreeSlot) {
+    const std::string a = MakeProfile("AAA");
+    const std::string b = MakeProfile("BBB");
+    const std::string c = MakeProfile("CCC");
+    GameManager::SetGameMode(GameManager::GameMode::Versus);
+    Open(MainMenus::ProfileSelection);
+    auto* selection = world.FindFirst<Profiles::ProfileSelectionManager>();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->profiles.size(), 3u);
+    const auto press = [&](const std::string& id) { selection->OnProfilePressed(*selection->Find(id)); };
+    press(a);
+    press(b);
+    press(a);
+    EXPECT_EQ(selection->player1Selection, "");
+    EXPECT_EQ(selection->player2Selection, b);
+    press(c);
+    EXPECT_EQ(selection->player1Selection, c);
+    EXPECT_EQ(selection->player2Selection, b);
+    EXPECT_EQ(selection->Find(c)->label->text, "P1");
+    EXPECT_EQ(selection->Find(b)->label->text, "P2");
+    press(a);
+    EXPECT_EQ(selection->player1Selection, c) << "both slots taken: nothing happens";
+    // One player missing: the modal asks for another and nothing loads.
+    press(b);
+    selection->Confirm();
+    EXPECT_TRUE(selection->selectAnotherPlayerModal->ActiveSelf());
+    EXPECT_TRUE(ProfileManager::player2ID.empty());
+}
+
+// Mended: a profile deleted after it was picked passed the confirm check (only "empty" was asked).
+TEST_F(MenuScene, ADeletedProfileIsNoSelection) {
+    const std::string a = MakeProfile("AAA");
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    Open(MainMenus::ProfileSelection);
+    auto* selection = world.FindFirst<Profiles::ProfileSelectionManager>();
+    selection->OnProfilePressed(*selection->Find(a));
+    ASSERT_TRUE(selection->IsReady());
+    ProfileManager::DeleteProfile(a);
+    EXPECT_FALSE(selection->IsReady());
+    selection->Confirm();
+    EXPECT_TRUE(selection->selectAnotherPlayerModal->ActiveSelf());
+    EXPECT_TRUE(ProfileManager::player1ID.empty());
+    // Showing again drops the gone tile and its selection.
+    Profiles::ProfileManagerUI::GoToMenu(Profiles::ProfileMenus::Selection);
+    EXPECT_TRUE(selection->profiles.empty());
+    EXPECT_EQ(selection->player1Selection, "");
+}
+
+TEST_F(MenuScene, EditingDeletesTheChosenProfilesOrCancelKeepsThem) {
+    const std::string a = MakeProfile("AAA");
+    const std::string b = MakeProfile("BBB");
+    MakeProfile("CCC");
+    Open(MainMenus::ProfileEdit);
+    auto* editing = world.FindFirst<Profiles::ProfileEditingManager>();
+    ASSERT_NE(editing, nullptr);
+    ASSERT_EQ(editing->profiles.size(), 3u);
+    editing->OnElementPressed(*editing->Find(a));
+    EXPECT_TRUE(editing->SelectedIds().empty()) << "the select page picks nothing";
+    editing->Edit();
+    editing->OnElementPressed(*editing->Find(a));
+    editing->OnElementPressed(*editing->Find(b));
+    EXPECT_TRUE(editing->deleteButton->interactable);
+    editing->Delete();
+    EXPECT_TRUE(editing->deletePrompt->ActiveSelf());
+    editing->CancelDelete();
+    EXPECT_EQ(editing->CurrentPage(), Profiles::ProfileEditingManager::PageState::Delete);
+    EXPECT_EQ(editing->SelectedIds().size(), 2u);
+    editing->Delete();
+    editing->ConfirmDelete();
+    EXPECT_FALSE(ProfileManager::HasProfile(a));
+    EXPECT_FALSE(ProfileManager::HasProfile(b));
+    EXPECT_FALSE(std::filesystem::exists(ProfileManager::RootDirectory / a));
+    EXPECT_EQ(editing->profiles.size(), 1u);
+    EXPECT_EQ(editing->CurrentPage(), Profiles::ProfileEditingManager::PageState::Select);
+}
+
+TEST_F(MenuScene, CreationFromAnIconAndTypedInitials) {
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    Open(MainMenus::ProfileSelection);
+    Press("SelectNew");
+    auto* creation = world.FindFirst<Profiles::ProfileCreationManager>();
+    ASSERT_NE(creation, nullptr);
+    EXPECT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::IconSelect);
+    Press("IconTile");
+    ASSERT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::SetInitials);
+    EXPECT_FALSE(creation->confirmButton->IsInteractable());
+    // Typed text goes to the focused box, upper-cased, letters and digits only, at most three.
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", "k-");
+    Push(event);
+    Step();
+    Press("KeyZ");
+    EXPECT_EQ(creation->initialBox->text, "KZ");
+    EXPECT_FALSE(creation->confirmButton->IsInteractable());
+    std::snprintf(event.text.text, sizeof(event.text.text), "%s", "\xc3\xa9x");  // "éx"
+    Push(event);
+    Step();
+    EXPECT_EQ(creation->initialBox->text, "KZ\xc3\x89");
+    EXPECT_TRUE(creation->confirmButton->IsInteractable());
+    Press("CreateConfirm");
+    ASSERT_EQ(ProfileManager::Profiles.size(), 1u);
+    const auto& made = ProfileManager::Profiles.begin()->second;
+    EXPECT_EQ(made.initials, "KZ\xc3\x89");
+    auto* selection = world.FindFirst<Profiles::ProfileSelectionManager>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->GetNode().ActiveSelf()) << "back to the selection it came from";
+    EXPECT_EQ(selection->profiles.size(), 1u);
+}
+
+TEST(ProfileCrop, TheResizeRuleAndTheCircle) {
+    struct Row {
+        const char* name;
+        int width, height, expectWidth, expectHeight;
+    };
+    for (const Row& row : std::vector<Row>{{"square", 600, 600, 512, 512},
+                                           {"landscape", 1024, 768, 512, 384},
+                                           {"rounded down", 300, 200, 512, 341},
+                                           {"portrait", 200, 300, 341, 512}}) {
+        SCOPED_TRACE(row.name);
+        int width = 0;
+        int height = 0;
+        Profiles::PhotoCroppingController::CroppedSize(row.width, row.height, width, height);
+        EXPECT_EQ(width, row.expectWidth);
+        EXPECT_EQ(height, row.expectHeight);
+        const Engine::PixelImage source(row.width, row.height, Engine::Color{0.2f, 0.6f, 0.9f, 1});
+        const auto cut = Profiles::PhotoCroppingController::CropToCircle(source, row.width / 2, row.height / 2,
+                                                                         std::min(row.width, row.height));
+        ASSERT_EQ(cut.width, 512);
+        ASSERT_EQ(cut.height, 512);
+        EXPECT_EQ(cut.Pixel(0, 0)[3], 0) << "transparent outside the circle";
+        EXPECT_EQ(cut.Pixel(256, 256)[3], 255);
+        EXPECT_EQ(cut.Pixel(256, 256)[2], source.Pixel(0, 0)[2]);
+    }
+}
+
+}  // namespace
+}  // namespace Kinetra
