@@ -81,6 +81,19 @@ CalibrationUIController::Phase CalibrationUIController::CurrentPhase() const {
     return Phase::Calibrating;
 }
 
+const Engine::Node* CalibrationUIController::VisibleQuestion() const {
+    if (!warningsController) return nullptr;
+    for (const auto* question : {&warningsController->missingBands, &warningsController->havingTrouble, &warningsController->armsOnlySuggestion})
+        if (*question && (*question)->ActiveInHierarchy()) return question->Get();
+    return nullptr;
+}
+
+std::vector<UI::PointTracking::UITrackedPointHoldInteractable*> CalibrationUIController::QuestionButtons() const {
+    const Engine::Node* question = VisibleQuestion();
+    if (!question) return {};
+    return question->GetComponentsInChildren<UI::PointTracking::UITrackedPointHoldInteractable>(Engine::IncludeInactive::No);
+}
+
 void CalibrationUIController::OnCreate() {
     current = this;
     CalibrationTouchPoint::positionCalibrationComplete = [] {
@@ -246,8 +259,12 @@ void CalibrationUIController::LayoutCalibrationDisplays() {
     float h = root.height - margin;
     if (armsOnly && n > 1) h = std::min(h, (root.width - margin) * 0.5f);
     const float r = armsOnly ? activeDisplays[0]->UpperBodyAspectRatio() : activeDisplays[0]->FullBodyAspectRatio();
-    const float w = r * h;
     const float g = armsOnly ? armsOnlyGap : fullBodyGap;
+    // Our upper-body outline (arms raised out) is wider than tall: side by side, the outlines must
+    // still fit the camera image, or raised hands reach the buttons beside it.
+    if (armsOnly && n > 1 && r > 0)
+        h = std::min(h, (root.width - margin - static_cast<float>(n - 1) * g) / (static_cast<float>(n) * r));
+    const float w = r * h;
     const float b = -0.5f * static_cast<float>(n - 1) * (w + g);
     laidOutSizes.assign(static_cast<std::size_t>(n), {w, h});
     laidOutPositions.clear();

@@ -25,6 +25,7 @@
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "players/player.h"
+#include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/widgets/player_icon_controller.h"
 
 namespace Kinetra::Core::Calibration {
@@ -80,8 +81,13 @@ public:
     bool changingScenes = false;
     bool isIntroAnimationComplete = false;
 
+    // Read-only hooks for the simulated dancers: the flow of the scene, its phase, its displays
+    // (`activeDisplays`; each display's current targets carry playerIndex, pointType and their
+    // rectangles), the question on screen and its two hold buttons (confirm first, then cancel).
     static CalibrationUIController* Current() { return current; }
     Phase CurrentPhase() const;
+    const Engine::Node* VisibleQuestion() const;
+    std::vector<UI::PointTracking::UITrackedPointHoldInteractable*> QuestionButtons() const;
 
     bool AreAllPlayersReady() const;
     void GoToNextScene();

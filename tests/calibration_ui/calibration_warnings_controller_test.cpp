@@ -259,5 +259,18 @@ TEST_F(WarningsFixture, ClearingWhileTheFlowAwaitsTheMissingBandsAnswerShowsTheQ
     }
 }
 
+// What a simulated dancer reads to answer: the question on screen and its buttons, confirm first.
+TEST_F(WarningsFixture, TheVisibleQuestionAndItsButtonsAreReadable) {
+    auto& flow = world.CreateNode("Flow").AddComponent<CalibrationUIController>();
+    flow.warningsController = warnings;
+    auto& confirm = world.CreateNode("Check", warnings->missingBands.Get()).AddComponent<UI::PointTracking::UITrackedPointHoldInteractable>();
+    auto& cancel = world.CreateNode("Again", warnings->missingBands.Get()).AddComponent<UI::PointTracking::UITrackedPointHoldInteractable>();
+    EXPECT_EQ(flow.VisibleQuestion(), nullptr);
+    EXPECT_TRUE(flow.QuestionButtons().empty());
+    warnings->ShowMissingBandsWarning();
+    EXPECT_EQ(flow.VisibleQuestion(), warnings->missingBands.Get());
+    EXPECT_EQ(flow.QuestionButtons(), (std::vector<UI::PointTracking::UITrackedPointHoldInteractable*>{&confirm, &cancel}));
+}
+
 }  // namespace
 }  // namespace Kinetra::Core::Calibration
