@@ -252,8 +252,17 @@ void CalibrationUIController::OnHelpButtonPressed() {
 
 void CalibrationUIController::LayoutCalibrationDisplays() {
     ClearWarnings();
+    PlaceDisplays();
+    if (isIntroAnimationComplete) {
+        if (warningsController) warningsController->AllowWarnings();
+        SetRenderingModeForAll(false);
+    }
+}
+
+void CalibrationUIController::PlaceDisplays() {
     if (activeDisplays.empty() || !calibDisplayRootTransform) return;
     const Engine::Rect root = calibDisplayRootTransform->GetRect();
+    laidOutRootSize = {root.width, root.height};
     const bool armsOnly = GameManager::IsArmsOnly();
     const int n = static_cast<int>(activeDisplays.size());
     float h = root.height - margin;
@@ -270,10 +279,6 @@ void CalibrationUIController::LayoutCalibrationDisplays() {
     laidOutPositions.clear();
     for (int i = 0; i < n; ++i) laidOutPositions.emplace_back(b + static_cast<float>(i) * (w + g), 0.0f);
     ApplyHeightBuckets();
-    if (isIntroAnimationComplete) {
-        if (warningsController) warningsController->AllowWarnings();
-        SetRenderingModeForAll(false);
-    }
 }
 
 void CalibrationUIController::ApplyHeightBuckets() {
@@ -352,7 +357,14 @@ bool CalibrationUIController::AreAllPlayersReady() const {
     return std::all_of(activeDisplays.begin(), activeDisplays.end(), [](const auto* display) { return display->complete; });
 }
 
-void CalibrationUIController::OnUpdate() { Tick(static_cast<float>(GetWorld().Time().deltaTime)); }
+void CalibrationUIController::OnUpdate() {
+    // The camera view fits itself to the camera image once the first image arrives.
+    if (calibDisplayRootTransform) {
+        const Engine::Rect root = calibDisplayRootTransform->GetRect();
+        if (root.width != laidOutRootSize.x || root.height != laidOutRootSize.y) PlaceDisplays();
+    }
+    Tick(static_cast<float>(GetWorld().Time().deltaTime));
+}
 
 void CalibrationUIController::Tick(float deltaTime) {
     if (changingScenes || !isColorCalibrationComplete) return;

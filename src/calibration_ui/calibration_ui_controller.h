@@ -147,11 +147,14 @@ private:
     void ClearWarnings();
 
     void ApplyHeightBuckets();
+    // The displays' sizes and places for the root's current size.
+    void PlaceDisplays();
 
     static inline CalibrationUIController* current = nullptr;
     // Each display's size and place from the last layout, before its height bucket.
     std::vector<glm::vec2> laidOutSizes;
     std::vector<glm::vec2> laidOutPositions;
+    glm::vec2 laidOutRootSize{0, 0};
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> completed;
     Engine::ScopedSubscription<const ColorBandDetectionManager::Calibrations&> updated;
     Engine::ScopedSubscription<const std::vector<ColorBandMatches>&> matchesFound;

@@ -390,7 +390,7 @@ def scene():
         camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout()])
     systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"},
                                {"type": "CalibrationUIController", "fields": {
-                                   "promptShowTime": 2.5,
+                                   "promptShowTime": 5.0,
                                    "calibDisplayRootTransform": {"ref": "displays", "component": "RectTransform"},
                                    "calibDisplayTemplate": "CalibrationDisplay",
                                    "buttonsGroup": {"ref": "buttons"}, "confirmationPopup": {"ref": "calibrated"},
