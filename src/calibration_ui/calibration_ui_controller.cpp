@@ -407,16 +407,19 @@ Engine::Routine CalibrationUIController::GoToNextSceneRoutine() {
     float wait = 0;
     for (auto* display : activeDisplays) wait = std::max(wait, display->PlayFinishingAnimation());
     co_await Engine::Wait::Seconds(wait);
-    if (Core::TutorialLaunch::launchedFromMainMenu || GameManager::ShouldShowTutorialPrompt) {
-        GameManager::ShouldShowTutorialPrompt = false;
-        GameManager::SetGameState(GameManager::GameState::Tutorial);
-        ProceedToGame(Scene::Tutorial);
-        co_return;
-    }
-    const auto* profile = Profiles::ProfileManager::GetPlayer1();
-    const bool done = !profile || profile->hasCompletedTutorial;
-    if (!done) GameManager::SetGameState(GameManager::GameState::Tutorial);
-    ProceedToGame(done ? Scene::Gameplay : Scene::Tutorial);
+    const Scene next = ChooseNextScene(Core::TutorialLaunch::launchedFromMainMenu, GameManager::ShouldShowTutorialPrompt,
+                                       Profiles::ProfileManager::GetPlayer1());
+    GameManager::ShouldShowTutorialPrompt = false;
+    if (next == Scene::Tutorial) GameManager::SetGameState(GameManager::GameState::Tutorial);
+    ProceedToGame(next);
+}
+
+Scene CalibrationUIController::ChooseNextScene(const bool launchedFromMainMenu, const bool showTutorialPrompt,
+                                               const Profiles::Profile* player1) {
+    if (launchedFromMainMenu || showTutorialPrompt) return Scene::Tutorial;
+    // Without a chosen profile the players count as having done the tutorial.
+    const bool done = !player1 || player1->hasCompletedTutorial;
+    return done ? Scene::Gameplay : Scene::Tutorial;
 }
 
 void CalibrationUIController::ProceedToGame(Scene scene) {

@@ -25,6 +25,7 @@
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "players/player.h"
+#include "storage/profiles/profile.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 #include "ui/widgets/player_icon_controller.h"
 
@@ -90,6 +91,9 @@ public:
     std::vector<UI::PointTracking::UITrackedPointHoldInteractable*> QuestionButtons() const;
 
     bool AreAllPlayersReady() const;
+    // Tutorial when the main menu's tutorial button or the tutorial question asked for it, or when
+    // player 1's profile has not done it; else the song.
+    static Scene ChooseNextScene(bool launchedFromMainMenu, bool showTutorialPrompt, const Profiles::Profile* player1);
     void GoToNextScene();
     void HandleBackButtonPressed();
     void OnMissingBandsConfirmed();

@@ -56,5 +56,29 @@ TEST(HeightBuckets, HeightIsMeasuredDownwardsFromTheHeadToTheLowerFoot) {
     EXPECT_EQ(MeasuredHeight(player), std::nullopt) << "out of view";
 }
 
+TEST(CalibrationFlow, TheNextSceneFollowsTheTutorialFlagsAndPlayerOnesProfile) {
+    Profiles::Profile fresh;
+    fresh.hasCompletedTutorial = false;
+    Profiles::Profile done;
+    done.hasCompletedTutorial = true;
+    struct Row {
+        const char* name;
+        bool fromMenu, prompt;
+        const Profiles::Profile* profile;
+        Scene next;
+    };
+    const Row rows[] = {
+        {"no profile", false, false, nullptr, Scene::Gameplay},
+        {"tutorial done", false, false, &done, Scene::Gameplay},
+        {"tutorial not done", false, false, &fresh, Scene::Tutorial},
+        {"the tutorial question asked", false, true, &done, Scene::Tutorial},
+        {"the main menu's tutorial", true, false, nullptr, Scene::Tutorial},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CalibrationUIController::ChooseNextScene(row.fromMenu, row.prompt, row.profile), row.next);
+    }
+}
+
 }  // namespace
 }  // namespace Kinetra::Core::Calibration
