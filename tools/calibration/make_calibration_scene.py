@@ -241,9 +241,14 @@ def callout(name, title, body, node_id, anchor, arrow_up):
 
 def question(name, title, body, node_id, yes, no, size=(820, 330)):
     """A question panel with two hold buttons bound to the warnings controller."""
-    return panel(name, title, body, node_id, [
+    result = panel(name, title, body, node_id, [
         hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-180, 70), (320, 90), yes[1], font=32, target=WARNINGS),
         hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (180, 70), (320, 90), no[1], font=32, target=WARNINGS)], size=size)
+    # The question sits between the title and the buttons.
+    for child in result["children"]:
+        if child["name"] == "Body":
+            child["components"][0]["fields"].update({"anchorMin": [0, 1], "anchorMax": [1, 1], "anchoredPosition": [0, -140], "sizeDelta": [-70, 80]})
+    return result
 
 
 def body_mode_switch():
@@ -378,7 +383,7 @@ def scene():
     camera["children"].append(profile_badge("Player2Badge", "p2Icon", (0.75, 1)))
     camera_lost = panel("CameraLost", "No camera picture",
                         "Check that the camera is plugged in and no other program is using it. We carry on as soon as it is back.",
-                        "cameraLost", [node("Badge", [rect((0.5, 1), size=(64, 64), pos=(0, 0)), image(AMBER, "Circle")], [
+                        "cameraLost", [node("Badge", [rect((0.5, 1), size=(64, 64), pos=(0, 30)), image(AMBER, "Circle")], [
                             node("Bar", [rect((0.5, 0.5), size=(10, 30), pos=(0, 6)), image(INK, "RoundedRectangle", cornerRadius=5)]),
                             node("Dot", [rect((0.5, 0.5), size=(10, 10), pos=(0, -18)), image(INK, "Circle")])])],
                         size=(820, 260))
