@@ -366,9 +366,9 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
-    if (options.scene == "Calibration") {
-        // Calibration builds one outline per player as it starts: the players must exist first, fresh,
-        // as every way into calibration makes them.
+    if (options.scene == "Calibration" || options.scene == "Onboarding" || options.scene == "BandAssignment") {
+        // Calibration builds one outline per player as it starts, and the instruction screens choose
+        // their pages by mode as they start: the mode (and fresh players) must be set first.
         auto& asked = Kinetra::Gameplay::sceneModeRequest;
         if (asked && asked->body) Kinetra::Core::GameManager::SetBodyMode(*asked->body);
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
