@@ -4,6 +4,8 @@
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
+#include "ui/menus/info_pages.h"
+#include "ui/menus/leaderboard_controller.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/profile_screens.h"
 #include "ui/menus/web_view_controller.h"
@@ -82,6 +84,12 @@ void RegisterUIComponents() {
     registry.Register<Scenes::Overlay::GlobalOverlayCanvas>("GlobalOverlayCanvas");
     registry.Register<Utilities::OpenGlobalOverlay>("OpenGlobalOverlay");
     registry.Register<Scenes::MainMenu::WebView::WebViewController>("WebViewController");
+    registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardController>("LeaderboardController");
+    registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardElement>("LeaderboardElement");
+    registry.Register<Scenes::MainMenu::Terms::TermsController>("TermsController");
+    registry.Register<Scenes::MainMenu::SongCreditsController>("SongCreditsController");
+    registry.Register<Scenes::MainMenu::Help::FAQScreenController>("FAQScreenController");
+    registry.Register<Scenes::MainMenu::Help::FAQEntryController>("FAQEntryController");
     namespace Profiles = Scenes::MainMenu::ProfileManagement;
     registry.Register<Profiles::ProfileManagerUI>("ProfileManagerUI");
     registry.Register<Profiles::ProfileSelectionManager>("ProfileSelectionManager");
