@@ -1,6 +1,5 @@
 #include "game/update_check.h"
 
-#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/world.h"
 #include "services/updates/app_update.h"
@@ -11,12 +10,7 @@ namespace Kinetra::Core {
 void PlaceUpdateCheck(Engine::World& world) {
     Engine::Scene& persistent = world.PersistentScene();
     if (world.FindFirst<Updates::CheckForAppUpdate>(Engine::IncludeInactive::Yes)) return;
-    if (const Engine::Node* overlay = world.Template("AppUpdateOverlay")) {
-        Engine::Node& placed = world.Instantiate(*overlay);
-        world.DontDestroyOnLoad(placed);
-    } else {
-        Engine::Log::Error("The update notice template \"AppUpdateOverlay\" is missing; updates are only logged");
-    }
+    Updates::AppUpdateOverlay::Place(world);
     world.CreateNode("UpdateCheck", persistent).AddComponent<Updates::CheckForAppUpdate>();
 }
 

@@ -4,6 +4,8 @@
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
+#include "ui/menus/info_pages.h"
+#include "ui/menus/leaderboard_controller.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/profile_screens.h"
 #include "ui/menus/web_view_controller.h"
@@ -27,6 +29,7 @@
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/small_components.h"
 #include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
 #include "ui/widgets/text_autosize_group.h"
@@ -52,6 +55,13 @@ void RegisterUIComponents() {
     registry.Register<Utilities::InfiniteAutoScrollController>("InfiniteAutoScrollController");
     registry.Register<Utilities::SpritePlayer>("SpritePlayer");
     registry.Register<TextAutosizeGroup>("TextAutosizeGroup");
+    registry.Register<Utility::EnableForGameMode>("EnableForGameMode");
+    registry.Register<Utility::GraphicBulkController>("GraphicBulkController");
+    registry.Register<Utility::AutoLayoutBulkController>("AutoLayoutBulkController");
+    registry.Register<Utility::RectTransformMirror>("RectTransformMirror");
+    registry.Register<Utility::SpeedUpKey>("SpeedUpKey");
+    registry.Register<Utilities::LoadSceneButtonController>("LoadSceneButtonController");
+    registry.Register<Utilities::ButtonProxy>("ButtonProxy");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");
@@ -74,6 +84,12 @@ void RegisterUIComponents() {
     registry.Register<Scenes::Overlay::GlobalOverlayCanvas>("GlobalOverlayCanvas");
     registry.Register<Utilities::OpenGlobalOverlay>("OpenGlobalOverlay");
     registry.Register<Scenes::MainMenu::WebView::WebViewController>("WebViewController");
+    registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardController>("LeaderboardController");
+    registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardElement>("LeaderboardElement");
+    registry.Register<Scenes::MainMenu::Terms::TermsController>("TermsController");
+    registry.Register<Scenes::MainMenu::SongCreditsController>("SongCreditsController");
+    registry.Register<Scenes::MainMenu::Help::FAQScreenController>("FAQScreenController");
+    registry.Register<Scenes::MainMenu::Help::FAQEntryController>("FAQEntryController");
     namespace Profiles = Scenes::MainMenu::ProfileManagement;
     registry.Register<Profiles::ProfileManagerUI>("ProfileManagerUI");
     registry.Register<Profiles::ProfileSelectionManager>("ProfileSelectionManager");

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include <filesystem>
 #include <memory>
@@ -31,7 +33,12 @@
 #include "game/core_systems.h"
 #include "game/game_components.h"
 #include "core/tutorial_launch.h"
+#include "gameplay/data/song_data.h"
+#include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
+#include "ui/menus/info_pages.h"
+#include "ui/menus/leaderboard_controller.h"
+#include "ui/menus/web_view_controller.h"
 #include "support/temporary_folder.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
@@ -367,6 +374,88 @@ TEST_F(MenuScene, OpeningTheHelpOverlayTwiceWarnsAndChangesNothing) {
     EXPECT_FALSE(canvas->sharedBackground->ActiveSelf());
 }
 
+TEST_F(MenuScene, HelpTopicsReuseTheirEntriesAndAQuestionOpensItsAnswer) {
+    using UI::Scenes::MainMenu::Help::FAQScreenController;
+    Open();
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    Step();
+    auto* faq = world.FindFirst<FAQScreenController>();
+    ASSERT_NE(faq, nullptr);
+    EXPECT_EQ(faq->ShownCount(), 2);
+    const std::size_t made = faq->Entries().size();
+    faq->SetBandsCategory();
+    faq->SetCalibrationCategory();
+    EXPECT_EQ(faq->Entries().size(), made) << "choosing a topic again reuses the entries";
+    auto* first = faq->Entries().front().Get();
+    EXPECT_FALSE(first->IsExpanded());
+    EXPECT_FALSE(first->questionText->text.empty());
+    first->Toggle();
+    EXPECT_TRUE(first->IsExpanded());
+    if (std::getenv("KINETRA_MENU_SHOTS")) {
+        loop->RequestScreenshot({world.Time().frameCount + 2, "/tmp/m/faq.png"});
+        Step(3);
+    }
+    // Nothing beneath takes the keyboard: the play button is covered.
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
+    EXPECT_TRUE(Back());
+    EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::None);
+}
+
+TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
+    struct Row {
+        const char* name;
+        const char* document;
+        const char* expected;
+    };
+    KinetraTesting::TemporaryFolder assets("menu-pages");
+    std::filesystem::create_directories(assets / "data");
+    for (const Row& row : std::vector<Row>{{"no pages", R"({"page": []})", "pages must be a list"},
+                                           {"a title that is no text", R"({"pages": [{"title": 3, "paragraphs": []}]})",
+                                            "pages[0].title must be a string"},
+                                           {"a paragraph that is no text",
+                                            R"({"pages": [{"title": "A", "paragraphs": ["x", 2]}]})", "pages[0].paragraphs[1]"}}) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(assets / "data" / "Broken.json") << row.document;
+        const auto before = Engine::Paths::AssetsPath();
+        Engine::Paths::SetAssetsPath(assets.Path());
+        try {
+            UI::Scenes::MainMenu::LoadTextPages("Broken");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(row.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("Broken.json"), std::string::npos) << error.what();
+        }
+        Engine::Paths::SetAssetsPath(before);
+    }
+    EXPECT_GE(UI::Scenes::MainMenu::LoadTextPages("MenuTerms").size(), 3u);
+    EXPECT_EQ(UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp").size(), 5u);
+}
+
+TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenConfirmedAndARefusalIsShown) {
+    using UI::Scenes::MainMenu::WebView::WebViewController;
+    Open();
+    std::vector<std::string> handed;
+    WebViewController::opener = [&handed](const std::string& url) {
+        handed.push_back(url);
+        return url.find("bad") != std::string::npos ? std::string("not allowed") : std::string();
+    };
+    WebViewController::CreateWebView("https://example.org/a b");
+    EXPECT_TRUE(WebViewController::IsOpen());
+    EXPECT_EQ(WebViewController::CurrentUrl(), "https://example.org/a%20b");
+    EXPECT_EQ(WebViewController::Instance()->titleText->text, "example.org");
+    EXPECT_TRUE(handed.empty()) << "nothing opens before the player confirms";
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
+    WebViewController::CreateWebView("https://bad.example/");
+    EXPECT_EQ(WebViewController::CurrentUrl(), "https://bad.example/") << "a second page replaces the first";
+    WebViewController::Instance()->OpenInBrowser();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(WebViewController::IsOpen());
+    EXPECT_NE(WebViewController::Instance()->statusText->text.find("https://bad.example/"), std::string::npos);
+    EXPECT_TRUE(Back()) << "Escape closes the page first";
+    EXPECT_FALSE(WebViewController::IsOpen());
+    WebViewController::opener = nullptr;
+}
+
 // ---- profile screens ----
 
 std::string MakeProfile(const std::string& initials) {
@@ -481,6 +570,70 @@ TEST_F(MenuScene, CreationFromAnIconAndTypedInitials) {
     ASSERT_NE(selection, nullptr);
     EXPECT_TRUE(selection->GetNode().ActiveSelf()) << "back to the selection it came from";
     EXPECT_EQ(selection->profiles.size(), 1u);
+}
+
+// ---- leaderboard ----
+
+TEST(LeaderboardRow, ScoresShowAsStarsRingAndFlooredPercent) {
+    struct Row {
+        const char* name;
+        float score;
+        int stars;
+        const char* text;
+    };
+    for (const Row& row : std::vector<Row>{{"full", 100, 5, "100%"},
+                                           {"just under 60", 59.9f, 2, "59%"},
+                                           {"a stored 53 (mended: showed 52%)", 53, 2, "53%"},
+                                           {"59", 59, 2, "59%"},
+                                           {"zero", 0, 0, "0%"}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(UI::Scenes::MainMenu::Leaderboard::LeaderboardElement::PercentText(row.score / 100.0f), row.text);
+        int lit = 0;
+        for (const float threshold : {0.2f, 0.4f, 0.6f, 0.8f, 1.0f}) lit += row.score / 100.0f >= threshold ? 1 : 0;
+        EXPECT_EQ(lit, row.stars);
+    }
+}
+
+TEST_F(MenuScene, TheLeaderboardShowsTheSongWithScoresAndEmptiesGoneProfiles) {
+    using UI::Scenes::MainMenu::Leaderboard::LeaderboardController;
+    const auto& songs = Gameplay::SongDataCollection::Shipped().songList;
+    ASSERT_GE(songs.size(), 2u);
+    const std::string second = songs[1]->guid;
+    const std::string a = MakeProfile("AAA");
+    const std::string b = MakeProfile("BBB");
+    Core::HighScores::HighScoreManager::ClearAllHighScores();
+    Core::HighScores::HighScoreManager::AddScore(second, Gameplay::GameDifficulty::Easy, a, 100, false);
+    Core::HighScores::HighScoreManager::AddScore(second, Gameplay::GameDifficulty::Easy, b, 59.9f, false);
+    Core::HighScores::HighScoreManager::AddScore(second, Gameplay::GameDifficulty::Hard, b, 53, false);
+    LeaderboardController::AutoLoadSongId = "not-a-listed-song";
+    Open(MainMenus::Leaderboard);
+    auto* board = world.FindFirst<LeaderboardController>();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->songSelectDropdown->value, 1) << "an unlisted wish falls back to the first song with scores";
+    auto* top = board->easyList[0].Get();
+    ASSERT_TRUE(top->IsFilled());
+    EXPECT_EQ(top->playerScore->text, "100%");
+    EXPECT_EQ(top->star5->Position(), 1.0f);
+    EXPECT_EQ(board->easyList[1]->playerScore->text, "59%");
+    EXPECT_EQ(board->easyList[1]->star3->Position(), 0.0f);
+    EXPECT_NEAR(board->easyList[1]->fillController->ShownFill(), UI::Scenes::MainMenu::Leaderboard::CircularFillController::Remap(0.599f), 1e-3);
+    EXPECT_FALSE(board->easyList[2]->IsFilled());
+    EXPECT_EQ(board->hardList[0]->playerScore->text, "53%");
+    // Another song, by the arrow: no table, every row empty.
+    board->Next();
+    EXPECT_EQ(board->songSelectDropdown->value, 2);
+    EXPECT_FALSE(board->easyList[0]->IsFilled());
+    board->Previous();
+    // A deleted profile's entry shows as an empty row.
+    ProfileManager::DeleteProfile(a);
+    board->PopulateLists(-1);
+    EXPECT_TRUE(board->easyList[0]->IsFilled()) << "b's entry moved up once a's went with its profile";
+    EXPECT_EQ(board->easyList[0]->playerScore->text, "59%");
+    // The listed wish wins.
+    LeaderboardController::AutoLoadSongId = songs[0]->guid;
+    board->RefreshSongListAndSelectFirstSongWithScores();
+    EXPECT_EQ(board->songSelectDropdown->value, 0);
+    LeaderboardController::AutoLoadSongId.clear();
 }
 
 TEST(ProfileCrop, TheResizeRuleAndTheCircle) {

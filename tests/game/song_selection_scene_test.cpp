@@ -4,7 +4,10 @@
 // process-wide.
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "core/game_configuration.h"
 #include "core/game_manager.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/choreography.h"
 #include "engine/audio/music_event_player.h"
 #include "engine/camera/camera_source.h"
 #include "engine/log.h"
@@ -143,6 +147,10 @@ TEST_F(SongSelectionScene, KeysMouseWheelClickAndEscape) {
     Key(SDLK_RIGHT);
     UntilPickable();
     EXPECT_EQ(CentredSong()->guid, Song(2).guid);
+    // One page dot per song, the centred song's lit.
+    ASSERT_TRUE(Manager().songPopulator->pageDots);
+    EXPECT_EQ(Manager().songPopulator->pageDots->Count(), static_cast<int>(SongDataCollection::Shipped().songList.size()));
+    EXPECT_EQ(Manager().songPopulator->pageDots->ActiveIndex(), 2);
     Key(SDLK_RETURN);
     ASSERT_TRUE(Manager().IsSelectingDifficulty());
     EXPECT_EQ(GameplayConfiguration::currentSongID, Song(2).guid);
@@ -161,7 +169,7 @@ TEST_F(SongSelectionScene, KeysMouseWheelClickAndEscape) {
     EXPECT_EQ(CentredSong()->guid, Song(1).guid);
 
     // A click on the entry right of the centre brings it to the centre; it is not picked.
-    Click(640 + 350, 360 - 70);
+    Click(640 + 450, 360 - 70);
     EXPECT_FALSE(Manager().IsSelectingDifficulty());
     UntilPickable();
     EXPECT_EQ(CentredSong()->guid, Song(2).guid);
@@ -224,6 +232,59 @@ TEST_F(SongSelectionScene, APlayerPicksASongAndEasyWithAHeldHand) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Information, "Song selection: player 1 plays Easy"));
     EXPECT_EQ(Manager().RunsStarted(), 1);
     EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
+}
+
+TEST_F(SongSelectionScene, BadInputKeepsTheWheelUsable) {
+    Open("none", GameManager::GameMode::Solo);
+    UntilPickable();
+    Gameplay::SongSelectItem* centred = nullptr;
+    for (auto* item : Manager().songPopulator->Items())
+        if (item->Pickable()) centred = item;
+    ASSERT_NE(centred, nullptr);
+
+    // A cover that is not a picture: the card instead, one warning naming the file.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kinetra-songsel-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path cover = folder / "cover.png";
+    std::ofstream(cover) << "not a picture";
+    auto broken = std::make_shared<Gameplay::SongData>(*centred->Song());
+    broken->cover = cover;
+    // A choreography whose audio is gone: picking it fails.
+    broken->songChoreography = std::make_shared<Engine::Audio::Choreography>(
+        std::vector<Engine::Audio::EventTrack>{}, Engine::Audio::Choreography::DefaultSampleRate, folder / "gone.ogg");
+    centred->Configure(broken);
+    centred->Configure(broken);
+    int coverWarnings = 0;
+    for (const std::string& line : log.Texts(Engine::LogLevel::Warning)) coverWarnings += line.find(cover.string()) != std::string::npos;
+    EXPECT_EQ(coverWarnings, 1);
+    ASSERT_TRUE(centred->fallbackCard);
+    EXPECT_TRUE(centred->fallbackCard->ActiveSelf());
+    ASSERT_TRUE(centred->coverImage);
+    EXPECT_NE(centred->coverImage->GetTexture(), nullptr);
+
+    const std::string songBefore = GameplayConfiguration::currentSongID;
+    const std::string loadedBefore = Loaded();
+    Step();
+    Key(SDLK_RETURN);
+    EXPECT_FALSE(Manager().IsSelectingDifficulty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, (folder / "gone.ogg").string()));
+    EXPECT_EQ(GameplayConfiguration::currentSongID, songBefore);
+    EXPECT_EQ(Manager().selectedSong, nullptr);
+    EXPECT_EQ(Loaded(), loadedBefore) << "the old choreography stays";
+    EXPECT_FALSE(centred->Pickable()) << "the broken entry cannot be picked again";
+    // The wheel still works: the next song picks.
+    Key(SDLK_RIGHT);
+    UntilPickable();
+    Key(SDLK_RETURN);
+    EXPECT_TRUE(Manager().IsSelectingDifficulty());
+
+    // A populator without its template: an error naming the object and the template, no entries.
+    log.Clear();
+    Manager().songPopulator->selectionItemTemplate = "NoSuchEntry";
+    EXPECT_EQ(Manager().songPopulator->Populate(songBefore), 0);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "'NoSuchEntry'"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, Manager().songPopulator->GetNode().Path()));
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

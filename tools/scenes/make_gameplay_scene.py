@@ -64,10 +64,14 @@ def ref(node_id, component=None):
     return value
 
 
+# Drawn by tools/art/make_star.py.
+STAR = "textures/Star.png"
 HOLD = json.loads((ROOT / "assets" / "templates" / "HoldButton.json").read_text())["objects"][0]
 
 
-def hold_button(prefix, label, pos, target, method):
+def hold_button(prefix, label, pos, target, method, argument=None):
+    # Wider than the template, so "HIGH SCORES" stays on one line.
+    width = 380
     """A copy of the hold-button template with its ids prefixed ("hold" -> prefix, "holdBase" ->
     prefix + "Base"), its press calling target.method, and a label that swells and leans away from the
     ring as the hold fills."""
@@ -79,8 +83,12 @@ def hold_button(prefix, label, pos, target, method):
     for component in button["components"]:
         if component["type"] == "RectTransform":
             component["fields"]["anchoredPosition"] = list(pos)
+            component["fields"]["sizeDelta"] = [width, component["fields"]["sizeDelta"][1]]
         if component["type"] == "Button":
-            component["fields"]["onClick"] = [{"target": target, "method": method}]
+            call = {"target": target, "method": method}
+            if argument is not None:
+                call["argument"] = argument
+            component["fields"]["onClick"] = [call]
         if component["type"] == "UITrackedPointHoldInteractable":
             component["fields"]["OnHoldProgress"] += [
                 {"target": ref(label_id, "UILocalScaleProgressAnimation"), "method": "SetProgress"},
@@ -113,17 +121,17 @@ def score_view(player, x, accent):
     for k in range(5):
         sid = "%sstar%d" % (p, k + 1)
         angle_x = -128 + k * 64
-        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -165), (48, 48)),
+        stars.append(node("Star%d" % (k + 1), [rect((angle_x, -172), (48, 48)),
                                                {"type": "CanvasGroup", "fields": {"alpha": 0}},
                                                {"type": "StarAnimator", "fields": {
                                                    "starBallDim": ref(sid + "dim", "Image"),
                                                    "starBallGlow": ref(sid + "glow", "Image"),
                                                    "goldStar": ref(sid + "gold", "Image"),
                                                    "canvasGroup": ref(sid, "CanvasGroup")}}],
-                          [node("Dim", [rect(size=(40, 40)), image((0.25, 0.25, 0.32, 1), "Circle")], node_id=sid + "dim"),
-                           node("Glow", [rect(size=(52, 52)), image((1, 0.75, 0.2, 0), "Circle")],
+                          [node("Dim", [rect(size=(48, 48)), image((0.3, 0.3, 0.4, 1), sprite=STAR)], node_id=sid + "dim"),
+                           node("Glow", [rect(size=(60, 60)), image((1, 0.75, 0.2, 0), "Circle")],
                                 node_id=sid + "glow"),
-                           node("Gold", [rect(size=(26, 26)), image((1, 0.85, 0.3, 1), "RoundedRectangle", cornerRadius=6)], node_id=sid + "gold")],
+                           node("Gold", [rect(size=(50, 50)), image((1, 0.85, 0.3, 1), sprite=STAR)], node_id=sid + "gold")],
                           node_id=sid))
     ring_children = [
         node("Track", [rect(size=(300, 300)), image((1, 1, 1, 0.12), "Ring", ringThickness=0.2)]),
@@ -134,10 +142,10 @@ def score_view(player, x, accent):
     icons = [node(n, [rect((0, 78), (44, 44)), image(c, s)], node_id=p + n.lower(), active=False)
              for n, c, s in [("SpotIcon", accent, "Ring"), ("SwipeIcon", accent, "RoundedRectangle"),
                              ("PoseIcon", accent, "Circle"), ("MinigameIcon", (1, 0.8, 0.2, 1), "Circle")]]
-    lights = [node("Light%d" % i, [rect((-112 + i * 25, -168), (16, 16)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
+    lights = [node("Light%d" % i, [rect((-112 + i * 25, -166), (16, 16)), image((1, 1, 1, 0.2), "Circle")], node_id="%slight%d" % (p, i))
               for i in range(10)]
     children = [
-        node("Panel", [rect(size=(380, 470)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
+        node("Panel", [rect(size=(380, 490)), image((0.06, 0.06, 0.12, 0.88), "RoundedRectangle", cornerRadius=36)]),
         node("Meter", [rect((0, 40), (300, 300)),
                        {"type": "CircularFillController", "fields": {"fillBar": ref(p + "fill", "Image"),
                                                                       "endCapRoot": ref(p + "cap", "RectTransform"),
@@ -152,7 +160,7 @@ def score_view(player, x, accent):
         node("ScoreTexts", [rect((0, 40), (300, 300)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
              [node("Section", [rect((0, -70), (260, 44)), text("", 34, (0.8, 0.85, 1, 1))], node_id=p + "section")], node_id=p + "scoretexts"),
         node("Total", [rect((0, 50), (260, 70)), text("0.0%", 60)], node_id=p + "total"),
-        node("Difficulty", [rect((0, -207), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
+        node("Difficulty", [rect((0, -222), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
              [node("Label", [rect(stretch=True), text("EASY", 26, (0.8, 0.85, 1, 1))], node_id=p + "difficulty")],
              node_id=p + "difficultygroup"),
         node("Stars", [rect(size=(300, 60))], stars),
@@ -241,7 +249,8 @@ def main():
               node("Ring", [rect(size=(240, 240)), image((1, 1, 1, 0.9), "Ring", ringThickness=0.08)]),
               node("Number", [rect(stretch=True), text("3", 150)], node_id="countdownnumber")],
              node_id="countdown", active=False),
-        node("Go", [rect(size=(400, 160)), text("GO!", 120, (1, 0.85, 0.25, 1))], node_id="go", active=False),
+        node("Go", [rect(size=(600, 160)), text("GO!", 120, (1, 0.85, 0.25, 1)),
+                    {"type": "LocalizedText", "fields": {"key": "gameplay.go"}}], node_id="go", active=False),
         node("SwitchSides", [rect((0, 200), (600, 90)), text("SWITCH SIDES!", 64, (0.4, 0.9, 1, 1)),
                              {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
@@ -269,9 +278,15 @@ def main():
              [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
         node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True), {"type": "HideOnRecord"}],
              [node("Title", [rect((0, 220), (600, 90)), text("PAUSED", 72)]),
-              hold_button("resume", "RESUME", (-340, 0), manager_ref, "OnResumeButtonHit"),
+              hold_button("resume", "RESUME", (-420, 0), manager_ref, "OnResumeButtonHit"),
               hold_button("restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
-              hold_button("menu", "MAIN MENU", (340, 0), manager_ref, "PauseScreenMainMenuConfirmed")],
+              hold_button("menu", "MAIN MENU", (420, 0), manager_ref, "OnShowPauseScreenMainMenuModal", True),
+              node("MainMenuModal", [rect(size=(900, 420)), image((0.06, 0.06, 0.12, 0.96), "RoundedRectangle", cornerRadius=40)],
+                   [node("Question", [rect((0, 100), (800, 80)), text("LEAVE THIS SONG?", 56)]),
+                    node("Hint", [rect((0, 35), (800, 40)), text("Your score for this song is not kept.", 28, (0.8, 0.85, 1, 1))]),
+                    hold_button("leave", "LEAVE", (-210, -90), manager_ref, "PauseScreenMainMenuConfirmed"),
+                    hold_button("stay", "STAY", (210, -90), manager_ref, "OnShowPauseScreenMainMenuModal", False)],
+                   node_id="mainmenumodal", active=False)],
              node_id="pausemenu", active=False),
     ]
     results = [
@@ -306,12 +321,13 @@ def main():
                    [node("Jumbo", [rect((0, 170), (800, 140)), text("KINETRA", 120, (1, 1, 1, 1))], node_id="jumbo"),
                     node("Record", [rect((0, 70), (500, 60)), text("NEW RECORD!", 48, (1, 0.85, 0.25, 1))], node_id="record",
                          active=False),
-                    hold_button("again", "PLAY AGAIN", (-340, -120), results_ref, "GoToPlayAgain"),
+                    hold_button("again", "PLAY AGAIN", (-420, -120), results_ref, "GoToPlayAgain"),
                     hold_button("scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
-                    hold_button("mainmenu", "MAIN MENU", (340, -120), results_ref, "GoToMainMenu"),
+                    hold_button("mainmenu", "MAIN MENU", (420, -120), results_ref, "GoToMainMenu"),
                     hold_button("savevideo", "SAVE VIDEO", (0, -245), results_ref, "OnSaveVideoButton")],
                    node_id="endmenu", active=False),
-              node("ClipStatus", [rect((0, -335), (1100, 40)), text("", 26, (0.85, 0.88, 0.95, 1))], node_id="clipstatus",
+              node("ClipStatus", [rect((-220, -52), (400, 64), anchor=(1, 1)),
+                                  text("", 20, (0.85, 0.88, 0.95, 1), alignment="MiddleRight")], node_id="clipstatus",
                    active=False)],
              node_id="results"),
     ]
@@ -339,7 +355,7 @@ def main():
         "confettiVignette": ref("vignette"), "confettiParticles": ref("confetti"), "confettiLightning": ref("lightning"),
         "playerFrameController": ref("frames", "PlayerFrameController"), "pauseButton": ref("pausebutton"),
         "pauseMenu": ref("pausemenu"), "resumeButton": ref("resume"), "restartSongButton": ref("restart"),
-        "mainMenuButton": ref("menu")}
+        "mainMenuButton": ref("menu"), "mainMenuModal": ref("mainmenumodal")}
     if has_song_selection:
         # Song selection's back button: shown until the countdown starts.
         fields["backButton"] = ref("songBackHold")

@@ -101,6 +101,18 @@ TEXT = {
     "create.initials": "Your initials",
     "create.initials.hint": "Three letters or digits",
     "create.confirm": "Confirm",
+    "terms.title": "Terms",
+    "credits.title": "Song credits",
+    "faq.title": "Help",
+    "faq.calibration": "Setting up",
+    "faq.space": "Play space",
+    "faq.camera": "Camera",
+    "faq.bands": "Bands",
+    "faq.playing": "Playing",
+    "board.title": "Leaderboard",
+    "board.easy": "Easy",
+    "board.hard": "Hard",
+    "board.nosongs": "No songs are installed.",
 }
 
 
@@ -170,7 +182,7 @@ USED_IDS = set()
 
 
 def hold_button(prefix, label, pos, calls, size=(300, 104), anchor=(0.5, 0.5), font=38, default=False, active=True,
-                accent=None):
+                accent=None, centred=False):
     """A copy of the hold button with its ids prefixed, its label, size and the press calling `calls`."""
     assert prefix not in USED_IDS, prefix
     USED_IDS.add(prefix)
@@ -208,13 +220,15 @@ def hold_button(prefix, label, pos, calls, size=(300, 104), anchor=(0.5, 0.5), f
         if item["name"] == "Ring":
             for component in item["components"]:
                 if component["type"] == "RectTransform":
-                    component["fields"]["anchoredPosition"] = [height / 2, 0]
+                    if centred:
+                        component["fields"].update({"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5]})
+                    component["fields"]["anchoredPosition"] = [0, 0] if centred else [height / 2, 0]
                     component["fields"]["sizeDelta"] = [ring, ring]
         if item["name"] == "Label":
             for component in item["components"]:
                 if component["type"] == "RectTransform":
-                    component["fields"]["anchoredPosition"] = [height * 0.36, 0]
-                    component["fields"]["sizeDelta"] = [-height * 0.92, 0]
+                    component["fields"]["anchoredPosition"] = [0, 0] if centred else [height * 0.36, 0]
+                    component["fields"]["sizeDelta"] = [0, 0] if centred else [-height * 0.92, 0]
         for child in item.get("children", []):
             adjust(child)
     adjust(button)
@@ -413,10 +427,10 @@ def team_screen():
                     node("Value", [rect((90, 0), (120, 90)), text("3", 72, bold=True)], node_id=text_id)]
         if with_buttons:
             children += [
-                hold_button("teamRemove", "-", (-20, 0), [call(controller, "Remove")], size=(110, 100), font=56),
+                hold_button("teamRemove", "-", (-20, 0), [call(controller, "Remove")], size=(110, 100), font=56, centred=True),
                 node("RemoveCover", [rect((-20, 0), (116, 106)), image((0.07, 0.08, 0.14, 0.75), "RoundedRectangle",
                                                                        raycast=True, cornerRadius=53)], node_id="teamRemoveCover"),
-                hold_button("teamAdd", "+", (200, 0), [call(controller, "Add")], size=(110, 100), font=56),
+                hold_button("teamAdd", "+", (200, 0), [call(controller, "Add")], size=(110, 100), font=56, centred=True),
                 node("AddCover", [rect((200, 0), (116, 106)), image((0.07, 0.08, 0.14, 0.75), "RoundedRectangle",
                                                                     raycast=True, cornerRadius=53)], node_id="teamAddCover"),
             ]
@@ -436,6 +450,192 @@ def team_screen():
                                                                "roundsText": ref("teamRounds", "Text"),
                                                                "addCover": ref("teamAddCover"),
                                                                "removeCover": ref("teamRemoveCover")}}]}
+
+
+# ---- leaderboard ----
+
+def star(sid, x):
+    return node("Star", [rect((x, 0), (26, 26)), {"type": "CanvasGroup", "fields": {"alpha": 1}},
+                         {"type": "StarAnimator", "fields": {"starBallDim": ref(sid + "dim", "Image"),
+                                                             "starBallGlow": ref(sid + "glow", "Image"),
+                                                             "goldStar": ref(sid + "gold", "Image"),
+                                                             "canvasGroup": ref(sid, "CanvasGroup")}}],
+                [node("Dim", [rect(size=(22, 22)), image((0.3, 0.32, 0.42, 1), "Circle")], node_id=sid + "dim"),
+                 node("Glow", [rect(size=(30, 30)), image((1, 0.75, 0.2, 0), "Circle")], node_id=sid + "glow"),
+                 node("Gold", [rect(size=(16, 16)), image((1, 0.85, 0.3, 1), "RoundedRectangle", cornerRadius=4)],
+                      node_id=sid + "gold")], node_id=sid)
+
+
+def leaderboard_row(rid, rank, y):
+    accent = (0.36, 0.8, 1.0, 1)
+    ring = node("Ring", [rect((150, 0), (40, 40)), {"type": "CircularFillController", "fields": {
+        "fillBar": ref(rid + "fill", "Image"), "endCapRoot": ref(rid + "cap", "RectTransform"),
+        "endCapVisual": ref(rid + "cap", "Image"), "baseSize": 40, "barWidth": 7,
+        "fillBarBaseColor": list(accent), "fillBarMaxColor": [1, 0.85, 0.35, 1]}}], [
+        node("Track", [rect(size=(40, 40)), image((1, 1, 1, 0.14), "Ring", ringThickness=0.35)]),
+        node("Fill", [rect(size=(40, 40)), image(accent, "Ring", ringThickness=0.35, type="Filled", fillMethod="Radial360",
+                                                fillOrigin="Top", fillAmount=0)], node_id=rid + "fill"),
+        node("Cap", [rect(size=(7, 7)), image(accent, "Circle")], node_id=rid + "cap"),
+    ], node_id=rid + "ring")
+    stars = [star("%sstar%d" % (rid, k + 1), -30 + k * 30) for k in range(5)]
+    active = node("Filled", [rect(stretch=True)], [
+        node("Badge", [rect((-190, 0), (44, 44)), {"type": "PlayerIconController", "fields": {
+            "nameTagRoot": ref(rid + "tag"), "usernameInitialsText": ref(rid + "initials", "Text"),
+            "profilePicture": ref(rid + "picture", "RawImage")}}], [
+            node("Picture", [rect(size=(42, 42)), {"type": "RawImage", "fields": {"raycastTarget": False}}], node_id=rid + "picture"),
+            node("Tag", [rect((62, 0), (70, 40))], [node("Initials", [rect(stretch=True), text("", 26, bold=True,
+                                                                                             alignment="MiddleLeft")],
+                                                     node_id=rid + "initials")], node_id=rid + "tag"),
+        ], node_id=rid + "badge"),
+        node("Stars", [rect((0, 0), (160, 30))], stars),
+        ring,
+        node("Score", [rect((222, 0), (86, 40)), text("", 26, bold=True, alignment="MiddleRight")], node_id=rid + "score"),
+    ], node_id=rid + "on", active=False)
+    empty = node("Empty", [rect(stretch=True)], [
+        node("Line", [rect((20, 0), (380, 4)), image((1, 1, 1, 0.08), "RoundedRectangle", cornerRadius=2)])],
+        node_id=rid + "off")
+    fields = {"activeGroup": ref(rid + "on"), "inactiveGroup": ref(rid + "off"),
+              "fillController": ref(rid + "ring", "CircularFillController"),
+              "playerIconController": ref(rid + "badge", "PlayerIconController"), "playerScore": ref(rid + "score", "Text")}
+    for k in range(5):
+        fields["star%d" % (k + 1)] = ref("%sstar%d" % (rid, k + 1), "StarAnimator")
+    return node("Row%d" % rank, [rect((0, y), (540, 46)), image((0.12, 0.14, 0.23, 0.92), "RoundedRectangle", cornerRadius=14),
+                                 {"type": "LeaderboardElement", "fields": fields}], [
+        node("Rank", [rect((-245, 0), (40, 40)), text(str(rank), 24, SOFT, bold=True)]), active, empty], node_id=rid)
+
+
+def leaderboard_screen():
+    board = ref("leaderboard", "LeaderboardController")
+    columns = []
+    for name, x, prefix in (("Easy", -300, "le"), ("Hard", 300, "lh")):
+        rows = [leaderboard_row("%s%d" % (prefix, i + 1), i + 1, 128 - i * 49) for i in range(10)]
+        columns.append(node(name, [rect((x, 0), (560, 720))], [
+            node("Header", [rect((0, 178), (540, 40)), text(TEXT["board." + name.lower()], 32, ACCENT, bold=True)])] + rows))
+    item = hold_button("boardItem", "Song", (0, 0), [], size=(480, 72), font=30, active=False)
+    dropdown = node("SongChoice", [rect((0, 240), (520, 70)), image(CARD, "RoundedRectangle", raycast=True, cornerRadius=35),
+                                   {"type": "Dropdown", "fields": {"captionText": ref("boardCaption", "Text"),
+                                                                    "listRoot": ref("boardList"),
+                                                                    "listContent": ref("boardListContent", "RectTransform"),
+                                                                    "itemTemplate": ref("boardItem"), "selectOnEnable": True}}], [
+        node("Caption", [rect((-14, 0), (440, 60)), text("", 34, bold=True)], node_id="boardCaption"),
+        node("Chevron", [rect((220, 0), (30, 30)), image(ACCENT, "Ring", ringThickness=0.3)]),
+    ], node_id="boardDropdown")
+    song_list = blocker("SongList", [card("Card", (560, 480), [
+        node("Content", [rect((0, 0), (520, 440)), {"type": "VerticalLayoutGroup", "fields": {
+            "spacing": 12, "childAlignment": "UpperCenter", "childControlWidth": False, "childControlHeight": False,
+            "childForceExpandWidth": False, "childForceExpandHeight": False}}], node_id="boardListContent"),
+        item])], node_id="boardList")
+    return blocker("Leaderboard", [
+        title_bar("board", TEXT["board.title"], [call(board, "Back")]),
+        hold_button("boardPrevious", "<", (-340, 240), [call(board, "Previous")], size=(96, 80), font=40, centred=True),
+        dropdown,
+        hold_button("boardNext", ">", (340, 240), [call(board, "Next")], size=(96, 80), font=40, centred=True),
+        node("NoSongs", [rect((0, 0), (800, 60)), text(TEXT["board.nosongs"], 32, SOFT)], node_id="boardEmpty", active=False),
+        *columns,
+        song_list,
+    ], node_id="leaderboard", shade=0.62) | {"components": [
+        rect(stretch=True), image((0.02, 0.03, 0.06, 0.62), raycast=True),
+        {"type": "LeaderboardController", "fields": {
+            "songSelectDropdown": ref("boardDropdown", "Dropdown"), "emptyText": ref("boardEmpty", "Text"),
+            "easyList": [ref("le%d" % (i + 1), "LeaderboardElement") for i in range(10)],
+            "hardList": [ref("lh%d" % (i + 1), "LeaderboardElement") for i in range(10)]}}]}
+
+
+# ---- reading pages ----
+
+def text_page(prefix, size=(1040, 440), pos=(0, -60)):
+    """A scrolling page of text: the content is the text itself, as tall as it wraps."""
+    return node("Page", [rect(pos, size), image((0.1, 0.12, 0.2, 0.9), "RoundedRectangle", raycast=True, cornerRadius=24),
+                         {"type": "RectMask2D"},
+                         {"type": "ScrollRect", "fields": {"content": ref(prefix + "Content", "RectTransform")}}], [
+        node("Content", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                                              "sizeDelta": [0, 0]}},
+                         {"type": "VerticalLayoutGroup", "fields": {"padding": [30, 30, 24, 30], "childAlignment": "UpperLeft",
+                                                                    "childControlWidth": True, "childControlHeight": True,
+                                                                    "childForceExpandWidth": True, "childForceExpandHeight": False}},
+                         {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}], [
+            node("Body", [rect(size=(size[0] - 60, 40)), text("", 27, INK, alignment="UpperLeft", lineSpacing=1.15)],
+                 node_id=prefix + "Body")], node_id=prefix + "Content"),
+    ], node_id=prefix + "Page")
+
+
+def terms_screen():
+    terms = ref("terms", "TermsController")
+    tabs = [hold_button("termsTab%d" % i, "", (-330 + i * 330, 215), [call(terms, "ShowPage", i)], size=(300, 76), font=30,
+                        default=(i == 0)) for i in range(3)]
+    screen = blocker("Terms", [title_bar("terms", TEXT["terms.title"], [call(ref("terms", "MenuRequester"), "RequestMenu")]),
+                               *tabs, text_page("terms", size=(1040, 430), pos=(0, -80))], node_id="terms", shade=0.62)
+    screen["components"] += [{"type": "TermsController", "fields": {
+        "tabs": [ref("termsTab%d" % i, "Button") for i in range(3)], "bodyText": ref("termsBody", "Text"),
+        "scrollRect": ref("termsPage", "ScrollRect")}}, {"type": "MenuRequester", "fields": {"targetMenu": "Main"}}]
+    return screen
+
+
+def credits_screen():
+    credits = ref("songCredits", "SongCreditsController")
+    screen = blocker("SongCredits", [title_bar("credits", TEXT["credits.title"], [call(credits, "Back")]),
+                                     text_page("credits", size=(1040, 540), pos=(0, -40))], node_id="songCredits", shade=0.62)
+    screen["components"].append({"type": "SongCreditsController", "fields": {
+        "bodyText": ref("creditsBody", "Text"), "scrollRect": ref("creditsPage", "ScrollRect")}})
+    return screen
+
+
+def faq_overlay():
+    faq = ref("overlayFaq", "FAQScreenController")
+    topics = [("Calibration", TEXT["faq.calibration"]), ("PlaySpace", TEXT["faq.space"]), ("DeviceStand", TEXT["faq.camera"]),
+              ("Bands", TEXT["faq.bands"]), ("Gameplay", TEXT["faq.playing"])]
+    buttons = [hold_button("faqTopic%s" % name, label, (-440 + i * 220, 205), [call(faq, "SetCategory", i)], size=(206, 70),
+                           font=24, default=(i == 0)) for i, (name, label) in enumerate(topics)]
+    return node("Faq", [rect(stretch=True), {"type": "FAQScreenController", "fields": {
+        "content": ref("faqContent", "RectTransform"), "scrollRect": ref("faqList", "ScrollRect"),
+        "errorText": ref("faqError", "Text")}}], [
+        card("Card", (1180, 660), [
+            node("Title", [rect((0, 280), (700, 60)), text(TEXT["faq.title"], 46, bold=True)]),
+            hold_button("faqClose", TEXT["popout.close"], (440, 280), [call(faq, "Close")], size=(220, 72), font=28),
+            *buttons,
+            node("List", [rect((0, -70), (1120, 480)), image((1, 1, 1, 0), raycast=True), {"type": "RectMask2D"},
+                          {"type": "ScrollRect", "fields": {"content": ref("faqContent", "RectTransform")}}], [
+                node("Content", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                                                      "sizeDelta": [0, 0]}},
+                                 {"type": "VerticalLayoutGroup", "fields": {"spacing": 14, "padding": [20, 20, 10, 10],
+                                                                            "childAlignment": "UpperCenter",
+                                                                            "childControlWidth": False, "childControlHeight": True,
+                                                                            "childForceExpandWidth": False,
+                                                                            "childForceExpandHeight": False}},
+                                 {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}], node_id="faqContent"),
+            ], node_id="faqList"),
+            node("Error", [rect((0, -60), (900, 60)), text("", 30, (1, 0.75, 0.5, 1))], node_id="faqError", active=False),
+        ], color=(0.07, 0.08, 0.14, 1)),
+    ], node_id="overlayFaq", active=False)
+
+
+def faq_entry_template():
+    entry = ref("faqEntry", "FAQEntryController")
+    question = hold_button("faqQuestion", "", (0, 0), [call(entry, "Toggle")], size=(1060, 72), font=28)
+    label = None
+    for child in find(question, "faqQuestionBase")["children"]:
+        if child["name"] == "Label":
+            label = child
+    label["id"] = "faqQuestionText"
+    question["components"].append({"type": "LayoutElement", "fields": {"preferredHeight": 72, "minHeight": 72,
+                                                                        "preferredWidth": 1060}})
+    for component in label["components"]:
+        if component["type"] == "Text":
+            component["fields"]["alignment"] = "MiddleLeft"
+        if component["type"] == "RectTransform":
+            component["fields"].update({"anchoredPosition": [50, 0], "sizeDelta": [-140, 0]})
+    return node("FAQEntry", [{"type": "RectTransform", "fields": {"sizeDelta": [1060, 72]}},
+                             {"type": "VerticalLayoutGroup", "fields": {"spacing": 8, "childAlignment": "UpperCenter",
+                                                                        "childControlWidth": False, "childControlHeight": True,
+                                                                        "childForceExpandWidth": False,
+                                                                        "childForceExpandHeight": False}},
+                             {"type": "FAQEntryController", "fields": {"questionText": ref("faqQuestionText", "Text"),
+                                                                       "answerText": ref("faqAnswer", "Text"),
+                                                                       "answer": ref("faqAnswer")}}], [
+        question,
+        node("Answer", [{"type": "RectTransform", "fields": {"sizeDelta": [980, 40]}},
+                        text("", 26, SOFT, alignment="UpperLeft", lineSpacing=1.1)], node_id="faqAnswer", active=False),
+    ], node_id="faqEntry")
 
 
 # ---- profile screens ----
@@ -668,6 +868,9 @@ def menu_scene():
             extra=denied_message),
         question_screen("Screencasting", "casting", TEXT["casting.title"], TEXT["casting.body"], [], size=(1000, 520)),
         team_screen(),
+        leaderboard_screen(),
+        terms_screen(),
+        credits_screen(),
     ]
     screens[2]["components"].append({"type": "CameraPermissionRequest"})
     # The casting body is long: give it the card's height.
@@ -691,7 +894,8 @@ def menu_scene():
         "rootMainMenu": ref("root"), "groupPlay": ref("groupPlay"), "groupTutorialVideo": ref("groupTutorialVideo"),
         "groupStyleSelection": ref("groupStyleSelection"), "groupModeSelection": ref("groupModeSelection"),
         "groupSharedBackground": ref("groupSharedBackground"), "groupSharedForeground": ref("groupSharedForeground"),
-        "teamSelectScreen": ref("teamSelect"), "learnMoreScreen": ref("learnMore"), "purchasePrompt": ref("purchase"),
+        "teamSelectScreen": ref("teamSelect"), "leaderboardScreen": ref("leaderboard"), "termsScreen": ref("terms"),
+        "songCreditsScreen": ref("songCredits"), "learnMoreScreen": ref("learnMore"), "purchasePrompt": ref("purchase"),
         "screencastingScreen": ref("casting"), "cameraAccessModal": ref("cameraAccess"),
         "deniedAccessModal": ref("deniedAccess"), "deniedAccessMessage": ref("deniedMessage", "Text"),
         "buyNowButton": ref("learnBuy"), "productPageUrl": ""}},
@@ -709,7 +913,7 @@ def overlays_template():
                                                     "sharedBackground": ref("overlayBackground")}}], [
         node("Background", [rect(stretch=True), image((0.02, 0.03, 0.06, 0.8), raycast=True)], node_id="overlayBackground",
              active=False),
-        node("Faq", [rect(stretch=True)], [], node_id="overlayFaq", active=False),
+        faq_overlay(),
         node("ArmsOnly", [rect(stretch=True)], [], node_id="overlayArms", active=False),
         node("Update", [rect(stretch=True)], [], node_id="overlayUpdate", active=False),
         node("WebView", [rect(stretch=True), {"type": "WebViewController", "fields": {
@@ -732,6 +936,7 @@ def main():
     (SCENES / "Menu.json").write_text(json.dumps(menu_scene(), indent=1) + "\n")
     (TEMPLATES / "GlobalOverlays.json").write_text(json.dumps(overlays_template(), indent=1) + "\n")
     USED_IDS.discard("tile")
+    (TEMPLATES / "FAQEntry.json").write_text(json.dumps({"objects": [faq_entry_template()]}, indent=1) + "\n")
     (TEMPLATES / "ProfileTile.json").write_text(json.dumps({"objects": [profile_tile("tile", True)]}, indent=1) + "\n")
     icon = hold_button("iconTile", "", (0, 0), [call(ref("iconTile", "ProfileIconElement"), "Pressed")], size=(130, 130))
     base = find(icon, "iconTileBase")

@@ -16,6 +16,9 @@ ACCENT = [0.33, 0.78, 1.0]
 P1 = [0.2, 0.55, 1.0]
 P2 = [1.0, 0.35, 0.45]
 MANAGER = {"ref": "songSelection", "component": "SongSelectionManager"}
+# Room between the centred cover and its shrunken neighbours for the arrows.
+SPACING = 120
+ARROW_X = 252
 
 
 def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=None):
@@ -218,10 +221,11 @@ def song_selection():
                                                                  {"time": 1, "value": 5.0, "inTangent": 3, "outTangent": 3},
                                                                  {"time": 6, "value": 14.0, "inTangent": 0, "outTangent": 0}]}}},
                            {"type": "PopulateSongSelect", "fields": {
-                               "scrollController": {"ref": "wheel", "component": "InfiniteScrollController"}, "minimumEntries": 9}}], [
+                               "scrollController": {"ref": "wheel", "component": "InfiniteScrollController"}, "minimumEntries": 9,
+                               "pageDots": {"ref": "songDots", "component": "BreadcrumbsController"}}}], [
         node("Target", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (10, 10))], id="wheelTarget"),
         node("Content", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (100, 330), pivot=(0, 0.5)),
-                         {"type": "HorizontalLayoutGroup", "fields": {"spacing": 20, "childAlignment": "MiddleLeft"}},
+                         {"type": "HorizontalLayoutGroup", "fields": {"spacing": SPACING, "childAlignment": "MiddleLeft"}},
                          {"type": "ContentSizeFitter", "fields": {"horizontalFit": "PreferredSize"}}], id="wheelContent"),
     ], id="wheel")
     frame = node("Frame", [full()], [
@@ -231,9 +235,18 @@ def song_selection():
                       text("Hold a hand on an arrow to browse  \u00b7  hold \u201cHold to play\u201d to pick", 22, (0.8, 0.84, 0.95, 0.85))]),
     ], id="songFrame", active=False)
     arrows = node("Arrows", [full()], [
-        hold_button("arrowLeft", "\u2039", (132, 132), (-268, 70), [call("PreviousSong")], activation=0.6, multiple=True, font=92),
-        hold_button("arrowRight", "\u203a", (132, 132), (268, 70), [call("NextSong")], activation=0.6, multiple=True, font=92),
+        hold_button("arrowLeft", "\u2039", (124, 124), (-ARROW_X, 70), [call("PreviousSong")], activation=0.6, multiple=True, font=92),
+        hold_button("arrowRight", "\u203a", (124, 124), (ARROW_X, 70), [call("NextSong")], activation=0.6, multiple=True, font=92),
     ], id="songArrows")
+    # Page dots: one per song, the centred one lit (a Toggle's graphic shows while on).
+    dot = node("DotTemplate", [rect(size=(14, 14)), image([1, 1, 1, 0.28], "Circle"),
+                               {"type": "Toggle", "fields": {"interactable": False, "graphic": {"ref": "dotLit", "component": "Image"}}}], [
+        node("Lit", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (18, 18)), image(ACCENT + [1], "Circle")], id="dotLit"),
+    ], id="dotTemplate", active=False)
+    dots = node("Dots", [rect((0.5, 0), (0.5, 0), (0, 84), (600, 20)),
+                         {"type": "HorizontalLayoutGroup", "fields": {"spacing": 16, "childAlignment": "MiddleCenter"}},
+                         {"type": "BreadcrumbsController", "fields": {"breadcrumbTemplate": {"ref": "dotTemplate"}}}],
+                [dot], id="songDots")
     empty = node("Empty", [rect((0.5, 0.5), (0.5, 0.5), (0, 40), (700, 160)), image([0.06, 0.07, 0.11, 0.92], "RoundedRectangle", 40)], [
         node("Label", [full(), text("No songs to play", 44, bold=True)])], id="songEmpty", active=False)
     heads_up = node("HeadsUp", [rect((0.5, 0.5), (0.5, 0.5), (0, 20), (760, 220)), image([0.06, 0.07, 0.11, 0.9], "RoundedRectangle", 60)], [
@@ -282,7 +295,7 @@ def song_selection():
             node("Spot", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (760, 760)), image(ACCENT + [0.07], "Circle")]),
             node("SpotCore", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (520, 520)), image(ACCENT + [0.08], "Circle")]),
         ], id="songBackdrop"),
-        heads_up, frame, node("WheelGroup", [full()], [wheel, arrows], id="wheelGroup"), empty, back, diff_back, difficulty,
+        heads_up, frame, node("WheelGroup", [full()], [wheel, arrows, dots], id="wheelGroup"), empty, back, diff_back, difficulty,
     ], id="songSelection")
 
 

@@ -114,7 +114,7 @@ def main():
         ]),
     ], node_id="updateconfirm", active=False)
 
-    notice = node("Notice", [rect(stretch=True), image((0.01, 0.02, 0.06, 0.88), raycastTarget=True),
+    notice = node("Notice", [rect(stretch=True), image((0.01, 0.02, 0.06, 0.72), raycastTarget=True),
                              {"type": "AppUpdateModalController", "fields": {
                                  "openUrl": ref("updateopen", "OpenURL"),
                                  "closeButton": ref("updateclose"),

@@ -12,8 +12,8 @@
 namespace Engine {
 namespace {
 
-std::vector<RectTransform*> LaidOutChildren(const Node& parent) {
-    std::vector<RectTransform*> children;
+void CollectLaidOutChildren(const Node& parent, std::vector<RectTransform*>& children) {
+    children.clear();
     for (std::size_t index = 0; index < parent.ChildCount(); ++index) {
         const Node& child = parent.Child(index);
         if (!child.ActiveSelf() || child.IsPendingDestroy()) continue;
@@ -21,6 +21,11 @@ std::vector<RectTransform*> LaidOutChildren(const Node& parent) {
         if (element && element->Enabled() && element->ignoreLayout) continue;
         if (auto* rect = child.GetComponent<RectTransform>()) children.push_back(rect);
     }
+}
+
+std::vector<RectTransform*> LaidOutChildren(const Node& parent) {
+    std::vector<RectTransform*> children;
+    CollectLaidOutChildren(parent, children);
     return children;
 }
 
@@ -109,7 +114,9 @@ float HorizontalOrVerticalLayoutGroup::MinSize(int axis) const { return Measure(
 void HorizontalOrVerticalLayoutGroup::Arrange() {
     const RectTransform* self = GetNode().GetComponent<RectTransform>();
     if (!self) return;
-    auto children = LaidOutChildren(GetNode());
+    // Reused buffers: carousels arrange their rows every time an item wraps.
+    std::vector<RectTransform*>& children = childScratch_;
+    CollectLaidOutChildren(GetNode(), children);
     if (children.empty()) return;
     if (reverseArrangement) std::reverse(children.begin(), children.end());
     const glm::vec2 size = self->Size();
@@ -120,8 +127,10 @@ void HorizontalOrVerticalLayoutGroup::Arrange() {
     const bool expandMain = mainAxis_ == 0 ? childForceExpandWidth : childForceExpandHeight;
     const bool expandCross = crossAxis == 0 ? childForceExpandWidth : childForceExpandHeight;
 
-    std::vector<float> mainSizes;
-    std::vector<float> flexibles;
+    std::vector<float>& mainSizes = mainSizeScratch_;
+    std::vector<float>& flexibles = flexibleScratch_;
+    mainSizes.clear();
+    flexibles.clear();
     float used = spacing * static_cast<float>(children.size() - 1);
     float flexibleTotal = 0;
     for (const RectTransform* child : children) {

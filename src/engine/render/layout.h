@@ -4,6 +4,8 @@
 // Children are placed from the parent's top-left corner (their anchors are set to it).
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,7 @@
 namespace Engine {
 
 class Node;
+class RectTransform;
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 NLOHMANN_JSON_SERIALIZE_ENUM(TextAnchor, {{TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"},
@@ -93,6 +96,9 @@ protected:
 private:
     float Measure(int axis, bool minimum) const;
     int mainAxis_ = 0;
+    std::vector<RectTransform*> childScratch_;
+    std::vector<float> mainSizeScratch_;
+    std::vector<float> flexibleScratch_;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

@@ -4,6 +4,7 @@
 #include "engine/render/animator.h"
 #include "engine/render/canvas.h"
 #include "engine/render/effects.h"
+#include "engine/render/dropdown.h"
 #include "engine/render/image.h"
 #include "engine/render/input_field.h"
 #include "engine/render/layout.h"
@@ -31,6 +32,7 @@ void RegisterRenderComponents() {
     registry.Register<Slider>("Slider");
     registry.Register<KeyboardNavigation>("KeyboardNavigation");
     registry.Register<InputField>("InputField");
+    registry.Register<Dropdown>("Dropdown");
     registry.Register<ScrollRect>("ScrollRect");
     registry.Register<LayoutElement>("LayoutElement");
     registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");

@@ -1,5 +1,7 @@
 #include "gameplay/run/populate_song_select.h"
 
+#include <algorithm>
+
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -39,6 +41,12 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
     for (const auto& song : source)
         if (song && (!armsOnly || song->supportsHandsOnly)) listed.push_back(song);
     songCount_ = static_cast<int>(listed.size());
+    listedIDs_.clear();
+    for (const auto& song : listed) listedIDs_.push_back(song->guid);
+    if (pageDots) {
+        pageDots->GetNode().SetActive(songCount_ > 1);
+        pageDots->SetCount(songCount_);
+    }
     if (listed.empty()) return 0;
 
     int repeats = 1;
@@ -65,11 +73,22 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
     indexUpdated_ = scrollController->onIndexUpdated.Subscribe([this](int, bool) {
         for (const auto& item : selectionObjects)
             if (item) item->DisableInteraction();
+        ShowPage();
     });
     scrollController->AddChildItems(nodes);
     scrollController->SetCurrentItemIndex(startIndex);
     scrollController->JumpToSelection();
+    ShowPage();
     return songCount_;
+}
+
+void PopulateSongSelect::ShowPage() {
+    if (!pageDots || !scrollController) return;
+    const Engine::Node* selected = scrollController->SelectedItem();
+    const auto* item = selected ? selected->GetComponent<SongSelectItem>() : nullptr;
+    if (!item || !item->Song()) return;
+    const auto found = std::find(listedIDs_.begin(), listedIDs_.end(), item->Song()->guid);
+    if (found != listedIDs_.end()) pageDots->SetActiveIndex(static_cast<int>(found - listedIDs_.begin()));
 }
 
 void PopulateSongSelect::ResetElements() {

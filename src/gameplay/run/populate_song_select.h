@@ -14,6 +14,7 @@
 #include "engine/object.h"
 #include "gameplay/data/song_data.h"
 #include "gameplay/run/song_select_item.h"
+#include "ui/widgets/breadcrumbs_controller.h"
 #include "ui/widgets/infinite_scroll_controller.h"
 
 namespace Kinetra::Gameplay {
@@ -22,6 +23,8 @@ class PopulateSongSelect : public Engine::Component {
 public:
     std::string selectionItemTemplate = "SongSelectItem";
     Engine::Live<UI::Utilities::InfiniteScrollController> scrollController;
+    // One dot per distinct song, the centred one lit; hidden for a single song.
+    Engine::Live<UI::Utilities::BreadcrumbsController> pageDots;
     // Entries in the wheel at the least (repeats of the list); the scene sets it from the viewport's width.
     int minimumEntries = 7;
     std::vector<Engine::Live<SongSelectItem>> selectionObjects;
@@ -43,15 +46,19 @@ public:
     static void Reflect(Builder& type) {
         type.Field("selectionItemTemplate", &PopulateSongSelect::selectionItemTemplate)
             .Field("scrollController", &PopulateSongSelect::scrollController)
+            .Field("pageDots", &PopulateSongSelect::pageDots)
             .Field("minimumEntries", &PopulateSongSelect::minimumEntries);
     }
 
 private:
     void Clear();
+    void ShowPage();
 
     std::vector<std::shared_ptr<const SongData>> songs_;
     bool useOwn_ = false;
     int songCount_ = 0;
+    // The distinct songs' guids in wheel order (the dots' order).
+    std::vector<std::string> listedIDs_;
     void Unsubscribe();
     // Tokens on the wheel's events (the wheel may be gone first at teardown: checked through its handle).
     Engine::EventToken selectionChanged_ = 0;

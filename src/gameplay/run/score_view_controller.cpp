@@ -139,7 +139,7 @@ Engine::Routine ScoreViewController::AfterFinal() {
         co_await Engine::Wait::Until(clipEnded);
         if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty()) {
             Engine::Log::Warning("Results: No clip: ", Recorder::Instance()->LastFailure());
-            ShowClipStatus("No clip: " + Recorder::Instance()->LastFailure());
+            ShowClipStatus("No clip: " + WithoutFolder(Recorder::Instance()->LastFailure()));
         }
         if (Recorder::saveAtResults && Recorder::LastRecordedVideoPath()) {
             copyPending_ = true;
@@ -229,6 +229,14 @@ void ScoreViewController::OnSaveVideoButton() {
     VideoRecording::VideoRecording::Instance()->SaveVideo();
 }
 
+// "/long/folder/clip.mp4: cannot create: Not a directory" -> "cannot create: Not a directory": the
+// screen has room for the cause; the log keeps the whole text.
+std::string ScoreViewController::WithoutFolder(const std::string& reason) {
+    if (reason.empty() || reason.front() != '/') return reason;
+    const auto cut = reason.find(": ");
+    return cut == std::string::npos ? reason : reason.substr(cut + 2);
+}
+
 void ScoreViewController::ShowClipStatus(const std::string& status) {
     if (!clipStatusText) return;
     clipStatusText->text = status;
@@ -241,7 +249,8 @@ void ScoreViewController::FollowGalleryCopy() {
     statusToken_ = Recorder::Instance()->GalleryCopyFinished.Subscribe(
         [alive = Engine::Live<ScoreViewController>(this)](const std::filesystem::path& path, const std::string& error) {
             if (!alive) return;
-            alive->ShowClipStatus(path.empty() ? "Could not save the video: " + error : "Video saved to " + path.string());
+            alive->ShowClipStatus(path.empty() ? "Could not save the video: " + WithoutFolder(error)
+                                               : "Video saved to " + path.parent_path().filename().string() + ": " + path.filename().string());
         });
 }
 

@@ -126,6 +126,7 @@ private:
     Engine::EventToken copyToken_ = 0;
     Engine::EventToken statusToken_ = 0;
     void ShowClipStatus(const std::string& status);
+    static std::string WithoutFolder(const std::string& reason);
     void FollowGalleryCopy();
 };
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/url_opener.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "ui/menus/main_menu_controller.h"
@@ -79,7 +80,9 @@ void WebViewController::OpenInBrowser() {
     if (url.rfind("http", 0) != 0) return;
     std::string refused;
     if (opener) refused = opener(url);
-    else Engine::Log::Info("Link not opened (no link opener in this build): ", url);
+    else if (const auto result = Core::UrlOpener::Open(url);
+             result.outcome == Core::UrlOpenOutcome::Refused || result.outcome == Core::UrlOpenOutcome::SpawnFailed)
+        refused = result.error.empty() ? "refused" : result.error;
     if (!refused.empty()) {
         Engine::Log::Warning("Link refused: ", refused, " (", url, ")");
         if (Engine::Text* status = statusText.Get()) status->text = "Could not open " + url + ": " + refused;

@@ -22,8 +22,8 @@ public:
     Engine::Live<Engine::Text> addressText;
     Engine::Live<Engine::Text> statusText;
 
-    // Hands an address to the system's browser; returns the reason when refused, empty when handed over.
-    // Set by the composition root to the link opener; unset: the address is only logged.
+    // Replaces the link opener (Core::UrlOpener) in tests: returns the reason when refused, empty when
+    // handed over.
     static inline std::function<std::string(const std::string& url)> opener;
 
     // Throws "No instance of WebViewController exists. Please add one to DDOL." without an instance.

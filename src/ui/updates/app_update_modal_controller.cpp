@@ -5,7 +5,9 @@
 #include "engine/net/web_address.h"
 #include "engine/node.h"
 #include "engine/reflection.h"
+#include "engine/world.h"
 #include "services/updates/app_update.h"
+#include "ui/menus/global_overlay_canvas.h"
 
 namespace Kinetra::Core::Updates {
 
@@ -61,10 +63,46 @@ void AppUpdateModalController::CancelOpen() {
     if (confirmPanel) confirmPanel->SetActive(false);
 }
 
-bool AppUpdateOverlay::IsShown() const { return notice && notice->ActiveSelf(); }
+namespace {
+using GlobalOverlayCanvas = UI::Scenes::Overlay::GlobalOverlayCanvas;
+constexpr auto UpdateSlot = GlobalOverlayCanvas::Overlays::AppUpdateAvailable;
+}  // namespace
+
+bool AppUpdateOverlay::IsShown() const {
+    if (onGlobalCanvas) return GlobalOverlayCanvas::ActiveOverlay() == UpdateSlot;
+    return notice && notice->ActiveSelf();
+}
 
 void AppUpdateOverlay::Show(bool shown) {
+    if (onGlobalCanvas) {
+        if (shown) GlobalOverlayCanvas::ShowOverlay(UpdateSlot);
+        else if (IsShown()) GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::None);
+        return;
+    }
     if (notice) notice->SetActive(shown);
+}
+
+AppUpdateOverlay* AppUpdateOverlay::Place(Engine::World& world) {
+    const Engine::Node* original = world.Template("AppUpdateOverlay");
+    const Engine::Node* content = original ? original->Find("Notice") : nullptr;
+    if (!content) {
+        Engine::Log::Error("The update notice template \"AppUpdateOverlay\" is missing; updates are only logged");
+        return nullptr;
+    }
+    GlobalOverlayCanvas* canvas = GlobalOverlayCanvas::Instance();
+    const auto slot = static_cast<std::size_t>(UpdateSlot);
+    if (canvas && slot < canvas->overlays.size() && canvas->overlays[slot]) {
+        // The slot is shown and hidden by the canvas; the notice inside it stays switched on.
+        Engine::Node& placed = world.Instantiate(*content, canvas->overlays[slot].Get());
+        placed.SetActive(true);
+        auto& host = canvas->GetNode().AddComponent<AppUpdateOverlay>();
+        host.notice = &placed;
+        host.onGlobalCanvas = true;
+        return &host;
+    }
+    Engine::Node& placed = world.Instantiate(*original);
+    world.DontDestroyOnLoad(placed);
+    return placed.GetComponent<AppUpdateOverlay>();
 }
 
 void AppUpdateOverlay::OnCreate() {

@@ -17,6 +17,7 @@
 
 namespace Engine {
 class Node;
+class World;
 }
 
 namespace Kinetra::Core::Updates {
@@ -64,12 +65,19 @@ protected:
     void OnEnable() override { Configure(); }
 };
 
-// Shows its `notice` child when the update check asks for it and hides it on a close request.
+// Shows the notice when the update check asks for it and hides it on a close request: as the
+// `AppUpdateAvailable` overlay of the menus' `GlobalOverlayCanvas` when the notice sits in that slot,
+// else by switching `notice` itself (the template's own canvas; tools and tests without the menus).
 class AppUpdateOverlay : public Engine::Component {
 public:
     Engine::Live<Engine::Node> notice;
+    bool onGlobalCanvas = false;
 
     bool IsShown() const;
+
+    // Puts the notice (assets/templates/AppUpdateOverlay.json) in the persistent scene: into the global
+    // canvas's update slot when there is one, else on its own canvas. Null (logged) without the template.
+    static AppUpdateOverlay* Place(Engine::World& world);
 
     template <typename Builder>
     static void Reflect(Builder& type) {

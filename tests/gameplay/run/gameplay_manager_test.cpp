@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/audio/choreography.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/music_event_player.h"
+#include "engine/render/effects.h"
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/run_components.h"
 #include "services/analytics/analytics.h"
@@ -311,10 +313,23 @@ TEST_F(GameplayRunTest, PauseResumeOrRestartFromInsideAStateChangeDoesNothingAnd
 }
 
 TEST_F(GameplayRunTest, RestartStartsFresh) {
-    StartPlaying(GameManager::GameMode::Versus);
+    TeamModeConfiguration::RestartMatch();
+    TeamModeConfiguration::totalRounds = 3;
+    StartPlaying(GameManager::GameMode::Team);
+    const int round = TeamModeConfiguration::currentRound;
+    Engine::Node& bonusNode = scene->world->CreateNode("Bonus");
+    auto& bonus = bonusNode.AddComponent<Engine::FrameSequencePlayer>();
+    bonus.frameCount = 4;
+    bonus.framesPerSecond = 4;
+    bonusNode.SetActive(false);
+    run->bonusPrompt = &bonus;
+    const float gridHome = gridManager->p1GridRoot->anchoredPosition.x;
     run->p1ScoringData.OnSpotHit();
     run->OnGameInstructionReceived(TrackEvent(0, 1, std::string("Start_CashGrab")));
     run->OnGameInstructionReceived(TrackEvent(0, 1, std::string("Start_Twisted")));
+    scene->StepFor(1.5, Frame);
+    ASSERT_TRUE(bonusNode.ActiveSelf());
+    ASSERT_NE(gridManager->p1GridRoot->anchoredPosition.x, gridHome) << "the grids overlap";
     run->OnPauseButtonHit();
     run->OnRestartButtonHit();
     EXPECT_EQ(run->p1ScoringData.spotsTotal, 0);
@@ -323,8 +338,14 @@ TEST_F(GameplayRunTest, RestartStartsFresh) {
     EXPECT_EQ(GameManager::CurrentGameState(), GameManager::GameState::Play);
     EXPECT_FLOAT_EQ(frames->TargetX(0), -PlayerFrameController::standardHorizontalMargin);
     EXPECT_FLOAT_EQ(frames->YRotation(), 0.0f);
+    EXPECT_FALSE(bonusNode.ActiveSelf()) << "call-outs hidden";
+    EXPECT_EQ(bonus.CurrentFrame(), 0);
     scene->StepFor(4.25, 0.25);
     EXPECT_EQ(run->starts, 2);
+    EXPECT_FLOAT_EQ(gridManager->p1GridRoot->anchoredPosition.x, gridHome) << "grids home";
+    EXPECT_EQ(TeamModeConfiguration::currentRound, round) << "the same round";
+    TeamModeConfiguration::totalRounds = 0;
+    TeamModeConfiguration::RestartMatch();
 }
 
 TEST_F(GameplayRunTest, InstructionsPerMode) {
@@ -401,6 +422,7 @@ protected:
     void SubmitHighScores() override {
         Analytics::Analytics::EndSession();
         // Only this run's (the test attaches the run enabled, so a first countdown reports too).
+        const std::lock_guard lock(sink->mutex);
         for (const auto& event : sink->events)
             for (const auto& [key, value] : event.payload)
                 if (key == "gameId" && value == GameGuid()) heardBeforeHighScores.push_back(event.name);
@@ -445,6 +467,7 @@ protected:
     std::vector<Analytics::AnalyticsEvent> RunEvents() {
         Analytics::Analytics::EndSession();
         std::vector<Analytics::AnalyticsEvent> mine;
+        const std::lock_guard lock(shared->mutex);
         for (const auto& event : shared->events)
             for (const auto& [key, value] : event.payload)
                 if (key == "gameId" && value == run->GameGuid()) mine.push_back(event);
@@ -508,7 +531,11 @@ TEST_F(GameplayAnalyticsTest, PayloadsPerMode) {
         SCOPED_TRACE(row.name);
         scene = std::make_unique<Kinetra::Testing::HandsFreeWorld>();
         MakeGrids();
-        shared->events.clear();
+        Analytics::Analytics::EndSession();
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->events.clear();
+        }
         Analytics::Analytics::ResetSessionForTesting();
         std::vector<std::unique_ptr<Analytics::IAnalyticsSink>> sinks;
         sinks.push_back(std::make_unique<KinetraTesting::RecordingAnalyticsSink>(shared));

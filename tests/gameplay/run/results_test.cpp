@@ -11,6 +11,7 @@
 #include "gameplay/run/score_counter_controller.h"
 #include "gameplay/run/run_components.h"
 #include "gameplay/run/score_view_controller.h"
+#include "core/team_mode_configuration.h"
 #include "support/hands_free_fixture.h"
 #include "ui/widgets/circular_fill_controller.h"
 
@@ -160,6 +161,139 @@ TEST(RoundCounter, DotColours) {
     EXPECT_EQ(ScoreCounterController::DotColors(4, 3, 7, 0, 1), (Colors{1, 1, 1, 1, 2, 2, 2}));
     for (const int colour : ScoreCounterController::DotColors(9, 9, 7, 3, 2)) EXPECT_TRUE(colour >= 0 && colour <= 3)
         << "wins beyond the dots are skipped";
+}
+
+}  // namespace
+}  // namespace Kinetra::Gameplay::Testing
+
+namespace Kinetra::Gameplay::Testing {
+namespace {
+
+using Ring = UI::Scenes::MainMenu::Leaderboard::CircularFillController;
+
+// The results sequence on a bare canvas: the controller, two player views with a ring each, the
+// title and the two buttons, stepped until the next (or next-round) button shows.
+class ResultsSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::RegisterRenderComponents();
+        RegisterRunComponents();
+        Engine::Node& root = scene.AddRect("Results", {960, 540}, {1920, 1080});
+        sequence = &root.AddComponent<ScoreViewController>();
+        sequence->currentPhaseDisplayText = &scene.AddRect("Title", {0, 300}, {400, 80}, &root).AddComponent<Engine::Text>();
+        for (int player = 0; player < 2; ++player) {
+            Engine::Node& viewNode = scene.AddRect(player == 0 ? "P1" : "P2", {0, 0}, {380, 470}, &root);
+            viewNode.SetActive(false);
+            auto& view = viewNode.AddComponent<PlayerScoreViewController>();
+            view.playerIndex = player;
+            view.fillController = &scene.AddRect("Ring", {0, 40}, {300, 300}, &viewNode).AddComponent<Ring>();
+            view.sectionScoreText = &scene.AddRect("Section", {0, -30}, {260, 44}, &viewNode).AddComponent<Engine::Text>();
+            views[player] = &view;
+        }
+        sequence->player1ScoreView = views[0];
+        sequence->player2ScoreView = views[1];
+        for (auto* button : {&sequence->nextBtn, &sequence->nextRoundBtn}) {
+            Engine::Node& node = scene.AddRect("Button", {0, -300}, {300, 100}, &root);
+            node.SetActive(false);
+            *button = &node;
+        }
+        phaseToken = views[0]->onScorePhaseComplete.Subscribe([this](ScoringPhase phase) { completed.push_back(phase); });
+    }
+    void TearDown() override {
+        views[0]->onScorePhaseComplete.Unsubscribe(phaseToken);
+        Core::GameManager::SetGameMode(Core::GameManager::GameMode::Solo);
+        TeamModeConfiguration::totalRounds = 0;
+        TeamModeConfiguration::RestartMatch();
+    }
+
+    // Shows both views with their scoring (as the end of play does) and plays the sequence to its
+    // buttons, keeping each view's highest ring glow in the spots section.
+    void Play(const Data::PlayerScoringData& p1, const Data::PlayerScoringData& p2) {
+        views[0]->Configure(p1);
+        views[1]->Configure(p2);
+        views[0]->GetNode().SetActive(true);
+        if (Core::GameManager::CurrentGameMode() != Core::GameManager::GameMode::Solo) views[1]->GetNode().SetActive(true);
+        sequence->StartPhase(ScoringPhase::Spots);
+        for (double elapsed = 0; elapsed < 60 && !sequence->ResultsReady(); elapsed += Step) {
+            scene.Step(Step);
+            if (sequence->CurrentPhase() == ScoringPhase::Spots)
+                for (int player = 0; player < 2; ++player) spotsGlow[player] = std::max(spotsGlow[player], views[player]->fillController->Glow());
+            if (sequence->CurrentPhase() == ScoringPhase::Swipes) swipesText = views[0]->sectionScoreText->text;
+            if (sequence->CurrentPhase() == ScoringPhase::Final && !finalSeenAt) finalSeenAt = elapsed;
+            readyAt = elapsed;
+        }
+    }
+
+    static constexpr double Step = 1.0 / 64;
+    Kinetra::Testing::HandsFreeWorld scene;
+    ScoreViewController* sequence = nullptr;
+    PlayerScoreViewController* views[2] = {nullptr, nullptr};
+    std::vector<ScoringPhase> completed;
+    float spotsGlow[2] = {0, 0};
+    double finalSeenAt = 0, readyAt = 0;
+    std::string swipesText;
+    Engine::EventToken phaseToken = 0;
+};
+
+TEST_F(ResultsSequence, SoloGoesThroughEverySectionThenTheNextButtonAfterTheDelay) {
+    Core::GameManager::SetGameMode(Core::GameManager::GameMode::Solo);
+    Data::PlayerScoringData p1;
+    p1.OnSpotHit();
+    Play(p1, {});
+    ASSERT_TRUE(sequence->ResultsReady());
+    EXPECT_EQ(completed, (std::vector<ScoringPhase>{ScoringPhase::Spots, ScoringPhase::Swipes, ScoringPhase::Poses,
+                                                    ScoringPhase::Minigame, ScoringPhase::Final}));
+    EXPECT_TRUE(sequence->nextBtn->ActiveSelf());
+    EXPECT_FALSE(sequence->nextRoundBtn->ActiveSelf());
+    EXPECT_GE(readyAt - finalSeenAt, sequence->finalPhaseDelayBeforeMenu) << "the final total stands 5 s first";
+    EXPECT_EQ(sequence->currentPhaseDisplayText->text, "TOTAL");
+    EXPECT_FALSE(views[1]->GetNode().ActiveSelf()) << "no second view in Solo";
+    EXPECT_EQ(swipesText, "0 / 0") << "a section without moves";
+}
+
+TEST_F(ResultsSequence, TeamAfterRoundOneOfThreeStopsAtTheRoundWithTheNextRoundButton) {
+    Core::GameManager::SetGameMode(Core::GameManager::GameMode::Team);
+    TeamModeConfiguration::totalRounds = 3;
+    TeamModeConfiguration::currentRound = 1;
+    TeamModeConfiguration::RecordRoundWinner(Team::One);
+    Data::PlayerScoringData p1, p2;
+    p1.OnSpotHit();
+    p2.OnSpotMissed();
+    Data::PlayerScoringData::DetermineSectionWinners(p1, p2);
+    Play(p1, p2);
+    ASSERT_TRUE(sequence->ResultsReady());
+    EXPECT_EQ(completed, (std::vector<ScoringPhase>{ScoringPhase::Spots, ScoringPhase::Swipes, ScoringPhase::Poses,
+                                                    ScoringPhase::Minigame, ScoringPhase::Teams}));
+    EXPECT_EQ(sequence->currentPhaseDisplayText->text, "ROUND 1!");
+    EXPECT_TRUE(sequence->nextRoundBtn->ActiveSelf());
+    EXPECT_FALSE(sequence->nextBtn->ActiveSelf());
+}
+
+TEST_F(ResultsSequence, SectionWinnersPulseAndEqualHitsPulseBoth) {
+    Core::GameManager::SetGameMode(Core::GameManager::GameMode::Versus);
+    struct Case {
+        const char* name;
+        int p1Spots, p2Spots;
+        bool p1Pulses, p2Pulses;
+    };
+    const std::vector<Case> cases{
+        {"equal hits: both", 2, 2, true, true},
+        {"more hits: the first only", 3, 1, true, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Data::PlayerScoringData p1, p2;
+        for (int i = 0; i < 4; ++i) {
+            i < row.p1Spots ? p1.OnSpotHit() : p1.OnSpotMissed();
+            i < row.p2Spots ? p2.OnSpotHit() : p2.OnSpotMissed();
+        }
+        Data::PlayerScoringData::DetermineSectionWinners(p1, p2);
+        spotsGlow[0] = spotsGlow[1] = 0;
+        for (auto* view : views) view->GetNode().SetActive(false);  // shown afresh, as after a run
+        Play(p1, p2);
+        EXPECT_EQ(spotsGlow[0] > 0.5f, row.p1Pulses);
+        EXPECT_EQ(spotsGlow[1] > 0.5f, row.p2Pulses);
+    }
 }
 
 }  // namespace

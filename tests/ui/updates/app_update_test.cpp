@@ -19,6 +19,7 @@
 #include "services/updates/app_update.h"
 #include "support/loopback_https_server.h"
 #include "support/temporary_folder.h"
+#include "ui/menus/global_overlay_canvas.h"
 #include "ui/ui_components.h"
 #include "ui/updates/app_update_modal_controller.h"
 
@@ -269,6 +270,36 @@ TEST_F(UpdateCheck, TheUpdateButtonAsksBeforeOpeningAndRefusesUnsafeAddresses) {
         EXPECT_EQ(modal->openUrl->LastResult().url, row.url);
         EXPECT_TRUE(log.Contains(std::string("Would open ") + row.url + " in the browser"));
     }
+}
+
+// With the menus' global overlays the notice is their AppUpdateAvailable overlay.
+TEST(UpdateNotice, ShowsAsTheGlobalCanvasUpdateOverlay) {
+    using Kinetra::UI::Scenes::Overlay::GlobalOverlayCanvas;
+    Engine::RegisterRenderComponents();
+    Kinetra::UI::RegisterUIComponents();
+    RegisterUpdateOverlayComponents();
+    Engine::World world;
+    const Engine::Node* overlays = world.Template("GlobalOverlays");
+    ASSERT_NE(overlays, nullptr);
+    world.DontDestroyOnLoad(world.Instantiate(*overlays));
+    AppUpdateOverlay* host = AppUpdateOverlay::Place(world);
+    ASSERT_TRUE(host && host->onGlobalCanvas);
+    world.Step(1.0 / 60);
+    AppUpdate::latestVersion = AppVersionCatalogEntry{"https://store.example/k", "9.9.9", false};
+
+    AppUpdate::overlayRequested.Raise();
+    EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::AppUpdateAvailable);
+    auto* modal = world.FindFirst<AppUpdateModalController>(Engine::IncludeInactive::No);
+    ASSERT_NE(modal, nullptr) << "the notice is on once its slot shows";
+    EXPECT_EQ(modal->versionText->text, "Version 9.9.9 is available");
+    EXPECT_FALSE(modal->closeButton->ActiveSelf()) << "a required update has no Close";
+    ASSERT_TRUE(AppUpdate::overlayShown);
+    EXPECT_TRUE(AppUpdate::overlayShown());
+
+    AppUpdate::SetEnabled(false);  // switching the check off closes the notice
+    EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::None);
+    AppUpdate::SetEnabled(true);
+    AppUpdate::latestVersion.reset();
 }
 
 }  // namespace
