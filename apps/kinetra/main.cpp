@@ -31,6 +31,7 @@
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/render/debug_panel.h"
 #include "engine/render/display.h"
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
@@ -40,6 +41,7 @@
 #include "demo.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/debug/debug_options.h"
 #include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
@@ -219,6 +221,7 @@ struct Game {
     std::optional<Engine::Audio::AudioSystem> audio;
     std::unique_ptr<Engine::Display> display;
     std::optional<Engine::RenderLoop> renderLoop;
+    std::optional<Engine::DebugPanel> debugPanel;
     std::size_t screenshotsLeft = 0;
     bool screenshotFailed = false;
     std::string currentScene;
@@ -275,6 +278,11 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     }
     Game& running = *game;
     running.renderLoop.emplace(running.world, *running.display);
+    // Testers' shortcuts: only development builds open the panel; in others the key does nothing.
+    running.debugPanel.emplace(*running.renderLoop);
+    running.debugPanel->SetAllowed(Kinetra::Core::ApplicationInformation::Environment() == Kinetra::Core::ApplicationEnv::Dev);
+    Kinetra::Testing::Debug::DebugOptions::CreateAtAppLoad();
+    if (options.debugPanel && !running.debugPanel->Open()) Engine::Log::Warning("--debug-panel: the debug panel opens only in development builds");
     running.screenshotsLeft = checked.screenshots.size();
     for (const auto& request : checked.screenshots) running.renderLoop->RequestScreenshot(request);
     running.shots = {running.renderLoop->ScreenshotTaken, [&running](const std::filesystem::path& path, bool saved) {
