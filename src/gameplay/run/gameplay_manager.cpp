@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_manager.h"
+#include "core/player_warnings_manager.h"
 #include "media/recording/video_recording.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/music_event_player.h"
@@ -174,6 +175,8 @@ Engine::Routine GameplayManager::StartGameplay() {
     StartRoutine(ShowLocalizedGoText());
     PlayUiSound(SFX::UiSoundType::Countdown);
     SetRenderingMode(RenderTrackedPlayers::GetRenderingModeToMatchBodyMode());
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(true);
+    Core::PlayerWarningsManager::ResetCounters();
     ReportGameStart();
     co_await Engine::Wait::Seconds(timeToStartGameplay);
     if (countdownSequence) countdownSequence->GetNode().SetActive(false);
@@ -231,6 +234,7 @@ void GameplayManager::OnPauseButtonHit() {
         SetActive(pauseButton, false);
         SetActive(pauseMenu, true);
         MoveManager::SetActiveMovesPaused(true);
+        Core::PlayerWarningsManager::SetPlayerWarningsAvailable(false);
         StopBackupTimer();
         GameManager::SetGameState(GameManager::GameState::Paused);
     });
@@ -245,6 +249,7 @@ void GameplayManager::OnResumeButtonHit() {
         SetActive(pauseButton, true);
         SetActive(pauseMenu, false);
         MoveManager::SetActiveMovesPaused(false);
+        Core::PlayerWarningsManager::SetPlayerWarningsAvailable(true);
         SetRenderingMode(RenderTrackedPlayers::GetRenderingModeToMatchBodyMode());
         StartBackupTimer(BackupGameplayEndTimerLength());
         GameManager::SetGameState(GameManager::GameState::Play);
@@ -262,6 +267,8 @@ void GameplayManager::OnRestartButtonHit() {
         GameplayConfiguration::SetGameplayModifier(GameplayModifier::Standard);
         if (auto* grids = Grids()) grids->SetGridsToHomePosition(false);
         if (playerFrameController) playerFrameController->ResetPlayerFrames();
+        if (proximityWarningManager) proximityWarningManager->SetUpWarnings(false);
+        Core::PlayerWarningsManager::ResetCounters();
         for (auto* prompt : {switchSidesPrompt.Get(), kinetraTimePrompt.Get(), bonusPrompt.Get()})
             if (prompt) {
                 prompt->Stop();
@@ -299,6 +306,8 @@ void GameplayManager::OnShowPauseScreenMainMenuModal(bool visible) {
 void GameplayManager::PauseScreenMainMenuConfirmed() {
     PlayUiSound(SFX::UiSoundType::ConfirmOk);
     if (auto* grids = Grids()) grids->SetGridsToHomePosition(false);
+    if (proximityWarningManager) proximityWarningManager->SetUpWarnings(false);
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(false);
     Core::SceneLoader::LoadMainMenuWithAutoloader(UI::Scenes::MainMenu::MainMenus::Main);
 }
 
@@ -338,6 +347,7 @@ Engine::Routine GameplayManager::PlaySwitchSidesAnimationLater(bool swap) {
 void GameplayManager::ChangeSides(bool swap) {
     if (auto* sounds = GameplaySounds()) sounds->PlaySwitchSidesCallout();
     if (auto* grids = Grids()) grids->SetGridsToHomePosition(swap);
+    if (proximityWarningManager) proximityWarningManager->SetUpWarnings(swap);
     StartRoutine(PlaySwitchSidesAnimationLater(swap));
 }
 
@@ -411,6 +421,7 @@ void GameplayManager::EndGameplay() {
     if (gameplayEnding) return;
     gameplayEnding = true;
     StopBackupTimer();
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(false);
     GameManager::SetGameState(GameManager::GameState::Finished);
     SetActive(backgroundUi, true);
     SetActive(pauseButton, false);
@@ -488,6 +499,8 @@ Analytics::GameFacts GameplayManager::GameFacts() const {
     facts.player2.bandNames = Core::Player::PlayerManager::GetBandConfig(1).value_or("");
     facts.player1.scores = ScoreFacts(p1ScoringData);
     facts.player2.scores = ScoreFacts(p2ScoringData);
+    facts.player1.movebackWarnings = Core::PlayerWarningsManager::GetWarningsCount(0);
+    facts.player2.movebackWarnings = Core::PlayerWarningsManager::GetWarningsCount(1);
     return facts;
 }
 

@@ -34,6 +34,7 @@
 #include "gameplay/data/move_data.h"
 #include "gameplay/data/player_scoring_data.h"
 #include "gameplay/moves/player_events.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/game_events.h"
 #include "toolkit/memory/scene_singleton.h"
 
@@ -82,6 +83,8 @@ public:
     Engine::Live<Engine::Node> restartSongButton;
     Engine::Live<Engine::Node> mainMenuButton;
     Engine::Live<Engine::Node> mainMenuModal;
+    // The distance call-outs; laid out again on every change of sides.
+    Engine::Live<Core::Player::ProximityWarningManager> proximityWarningManager;
 
     PlayerScoringData p1ScoringData;
     PlayerScoringData p2ScoringData;
@@ -159,6 +162,7 @@ public:
             .Field("restartSongButton", &GameplayManager::restartSongButton)
             .Field("mainMenuButton", &GameplayManager::mainMenuButton)
             .Field("mainMenuModal", &GameplayManager::mainMenuModal)
+            .Field("proximityWarningManager", &GameplayManager::proximityWarningManager)
             .Method("OnPauseButtonHit", &GameplayManager::OnPauseButtonHit)
             .Method("OnResumeButtonHit", &GameplayManager::OnResumeButtonHit)
             .Method("OnRestartButtonHit", &GameplayManager::OnRestartButtonHit)

@@ -16,6 +16,7 @@
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
+#include "ui/menus/leaderboard_controller.h"
 #include "ui/pointrendering/render_tracked_players.h"
 
 namespace Kinetra::Gameplay {
@@ -273,6 +274,8 @@ void ScoreViewController::GoToHighScores() {
     if (leaving_) return;
     leaving_ = true;
     ButtonSound();
+    // The leaderboard opens on the song just played.
+    UI::Scenes::MainMenu::Leaderboard::LeaderboardController::AutoLoadSongId = GameplayConfiguration::currentSongID;
     Core::SceneLoader::LoadMainMenuWithAutoloader(UI::Scenes::MainMenu::MainMenus::Leaderboard);
 }
 

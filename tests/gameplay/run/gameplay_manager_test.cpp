@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "engine/audio/music_event_player.h"
 #include "engine/render/effects.h"
 #include "gameplay/run/player_frame_controller.h"
+#include "core/player_warnings_manager.h"
 #include "gameplay/run/run_components.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -410,6 +413,57 @@ TEST_F(GameplayRunTest, SwitchingSidesAndBackLeavesTheFramesUnturned) {
     EXPECT_FLOAT_EQ(frames->TargetX(1), 175.0f);
 }
 
+// The distance warnings may show only while the song plays, and are counted per song.
+TEST_F(GameplayRunTest, DistanceWarningsShowOnlyWhilePlayingAndCountPerSong) {
+    using Warnings = Core::PlayerWarningsManager;
+    Warnings::Reset();
+    Warnings::SetPlayerWarningsAvailable(false);
+    Warnings::OnWarningIssued(0);  // left over from calibration
+    struct Moment {
+        const char* name;
+        std::function<void()> act;
+        bool allowed;
+        int p1Count;
+    };
+    const std::vector<Moment> moments{
+        {"countdown", [this] { Start(GameManager::GameMode::Versus); scene->Step(Frame); }, true, 0},
+        {"a warning in play", [this] { scene->StepFor(4.25, 0.25); Warnings::OnWarningIssued(0); }, true, 1},
+        {"paused", [this] { run->OnPauseButtonHit(); }, false, 1},
+        {"resumed", [this] { run->OnResumeButtonHit(); }, true, 1},
+        {"restarted", [this] { run->OnPauseButtonHit(); run->OnRestartButtonHit(); scene->Step(Frame); }, true, 0},
+        {"ended", [this] { scene->StepFor(4.25, 0.25); Warnings::OnWarningIssued(1); run->EndGameplay(); }, false, 0},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        moment.act();
+        EXPECT_EQ(Warnings::P1WarningsAllowed(), moment.allowed);
+        EXPECT_EQ(Warnings::P2WarningsAllowed(), moment.allowed);
+        EXPECT_EQ(Warnings::GetWarningsCount(0), moment.p1Count);
+    }
+    EXPECT_EQ(Warnings::GetWarningsCount(1), 1);
+    Warnings::Reset();
+}
+
+TEST_F(GameplayRunTest, TheDistanceCallOutsFollowThePlayersAcrossSides) {
+    StartPlaying(GameManager::GameMode::Versus);
+    Engine::Node& node = scene->world->CreateNode("Proximity");
+    auto& proximity = node.AddComponent<Core::Player::ProximityWarningManager>();
+    Engine::RectTransform* callOuts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        callOuts[i] = scene->AddRect("MoveBack" + std::to_string(i), {0, 0}, {200, 80}).GetComponent<Engine::RectTransform>();
+        proximity.moveBackWarnings.emplace_back(callOuts[i]);
+    }
+    run->proximityWarningManager = &proximity;
+    scene->StepFor(0.5, Frame);
+    EXPECT_FLOAT_EQ(callOuts[0]->anchorMin.x, 0.25f);
+    run->OnGameInstructionReceived(TrackEvent(0, 1, std::string("Start_SwitchSides")));
+    EXPECT_FLOAT_EQ(callOuts[0]->anchorMin.x, 0.75f) << "player 1 now stands on the right";
+    EXPECT_FLOAT_EQ(callOuts[1]->anchorMin.x, 0.25f);
+    run->OnGameInstructionReceived(TrackEvent(0, 1, std::string("End_SwitchSides")));
+    EXPECT_FLOAT_EQ(callOuts[0]->anchorMin.x, 0.25f);
+    EXPECT_FLOAT_EQ(callOuts[1]->anchorMin.x, 0.75f);
+}
+
 // A run that, when it stores the high scores, first delivers every analytics event reported so far,
 // so the test sees what the service had heard by then.
 class ReportingRun : public ClockRun {
@@ -439,6 +493,7 @@ protected:
 
     void SetUp() override {
         GameplayRunTest::SetUp();
+        Core::PlayerWarningsManager::OnWarningIssued(0);  // before the run: not this song's
         ReportingRun::sink = shared;
         ReportingRun::heardBeforeHighScores.clear();
         ReportingRun::submitted = false;
@@ -460,6 +515,7 @@ protected:
         GameplayConfiguration::currentSongID.clear();
         Core::Profiles::ProfileManager::player1ID.clear();
         ReportingRun::sink.reset();
+        Core::PlayerWarningsManager::Reset();
         GameplayRunTest::TearDown();
     }
 
@@ -548,6 +604,8 @@ TEST_F(GameplayAnalyticsTest, PayloadsPerMode) {
         run->p1ScoringData.OnPoseHit();
         run->p1ScoringData.OnPoseMissed();
         run->p1ScoringData.OnMinigameMissed();
+        Core::PlayerWarningsManager::OnWarningIssued(0);
+        Core::PlayerWarningsManager::OnWarningIssued(0);
         run->EndGameplay();
         const auto events = RunEvents();
         ASSERT_EQ(events.size(), 2u);
@@ -573,6 +631,7 @@ TEST_F(GameplayAnalyticsTest, PayloadsPerMode) {
         EXPECT_EQ(Value(ended, "p1PoseScore"), "50");
         EXPECT_EQ(Value(ended, "p1ClapScore"), "0") << "nothing dealt is 0, not NaN";
         EXPECT_EQ(Value(ended, "p1MiniGameScore"), "0");
+        EXPECT_EQ(Value(ended, "p1MovebackWarningsCount"), "2") << "counted afresh at the countdown";
     }
     TeamModeConfiguration::totalRounds = 0;
     TeamModeConfiguration::RestartMatch();

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "core/game_configuration.h"
 #include "core/game_manager.h"
+#include "core/main_menus.h"
 #include "engine/render/register.h"
 #include "engine/render/text.h"
 #include "gameplay/run/minigame_score_display_controller.h"
@@ -13,6 +15,7 @@
 #include "gameplay/run/score_view_controller.h"
 #include "core/team_mode_configuration.h"
 #include "support/hands_free_fixture.h"
+#include "ui/menus/leaderboard_controller.h"
 #include "ui/widgets/circular_fill_controller.h"
 
 namespace Kinetra::Gameplay::Testing {
@@ -249,6 +252,20 @@ TEST_F(ResultsSequence, SoloGoesThroughEverySectionThenTheNextButtonAfterTheDela
     EXPECT_EQ(sequence->currentPhaseDisplayText->text, "TOTAL");
     EXPECT_FALSE(views[1]->GetNode().ActiveSelf()) << "no second view in Solo";
     EXPECT_EQ(swipesText, "0 / 0") << "a section without moves";
+}
+
+TEST_F(ResultsSequence, HighScoresOpenTheLeaderboardOnTheSongJustPlayed) {
+    using Leaderboard = UI::Scenes::MainMenu::Leaderboard::LeaderboardController;
+    Leaderboard::AutoLoadSongId = "an-earlier-song";
+    GameplayConfiguration::currentSongID = "0f6b9e3a-2c47-4d1e-9a55-7b3c8d21e640";
+    sequence->GoToHighScores();
+    EXPECT_EQ(Leaderboard::AutoLoadSongId, GameplayConfiguration::currentSongID);
+    EXPECT_EQ(Core::MainMenuRequests::menuToAutoLoad, UI::Scenes::MainMenu::MainMenus::Leaderboard);
+    GameplayConfiguration::currentSongID = "the-next-song";
+    sequence->GoToHighScores();
+    EXPECT_EQ(Leaderboard::AutoLoadSongId, "0f6b9e3a-2c47-4d1e-9a55-7b3c8d21e640") << "one hand-off per results screen";
+    Leaderboard::AutoLoadSongId.clear();
+    GameplayConfiguration::currentSongID.clear();
 }
 
 TEST_F(ResultsSequence, TeamAfterRoundOneOfThreeStopsAtTheRoundWithTheNextRoundButton) {
