@@ -213,6 +213,23 @@ def localized_callout(name, key, color, node_id):
                        {"type": "StaticGameModeCalloutAnimationController"}], node_id=node_id, active=False)
 
 
+def distance_warnings():
+    """One "move back" (full body) and one "move closer" (arms only) call-out per player; the
+    ProximityWarningManager places each over its player's half and shows it."""
+    def callout(player, kind, key, color):
+        return node("P%d%s" % (player, kind), [rect((0, -40), (460, 72)),
+                                               image((0.05, 0.05, 0.12, 0.85), "RoundedRectangle", cornerRadius=36)],
+                    [node("Label", [rect(stretch=True), text(key, 36, color), {"type": "LocalizedText", "fields": {"key": key}}])],
+                    node_id="p%d%s" % (player, kind.lower()), active=False)
+    back = [callout(p, "MoveBack", "gameplay.warning.moveBack", (1, 0.55, 0.3, 1)) for p in (1, 2)]
+    closer = [callout(p, "MoveCloser", "gameplay.warning.moveCloser", (0.4, 0.9, 1, 1)) for p in (1, 2)]
+    return node("DistanceWarnings", [rect(stretch=True), {"type": "ProximityWarningManager", "fields": {
+        "bypassUI": False,
+        "moveBackWarnings": [ref("p%dmoveback" % p, "RectTransform") for p in (1, 2)],
+        "moveForwardWarnings": [ref("p%dmovecloser" % p, "RectTransform") for p in (1, 2)]}}],
+                back + closer, node_id="proximity")
+
+
 def fresh_scene():
     """The scene's other parts as they start: camera view and grids from MovesPreview.json."""
     preview = json.loads((SCENES / "MovesPreview.json").read_text())
@@ -272,6 +289,7 @@ def main():
             "gravity": [0, -300], "size": 10, "raycastTarget": False}}], node_id="confetti", active=False),
         node("ConfettiLightning", [rect((0, 330), (1280, 8)), image((1, 0.95, 0.6, 0.8)),
                                    {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 0.4}}], node_id="lightning", active=False),
+        distance_warnings(),
         node("PauseButton", [rect((-60, -50), (90, 60), anchor=(1, 1)), image((0, 0, 0, 0.5), "RoundedRectangle", cornerRadius=16),
                              {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}},
                              {"type": "HideOnRecord"}],
@@ -355,7 +373,8 @@ def main():
         "confettiVignette": ref("vignette"), "confettiParticles": ref("confetti"), "confettiLightning": ref("lightning"),
         "playerFrameController": ref("frames", "PlayerFrameController"), "pauseButton": ref("pausebutton"),
         "pauseMenu": ref("pausemenu"), "resumeButton": ref("resume"), "restartSongButton": ref("restart"),
-        "mainMenuButton": ref("menu"), "mainMenuModal": ref("mainmenumodal")}
+        "mainMenuButton": ref("menu"), "mainMenuModal": ref("mainmenumodal"),
+        "proximityWarningManager": ref("proximity", "ProximityWarningManager")}
     if has_song_selection:
         # Song selection's back button: shown until the countdown starts.
         fields["backButton"] = ref("songBackHold")
