@@ -236,8 +236,9 @@ def hold_button(prefix, label, pos, calls, size=(300, 104), anchor=(0.5, 0.5), f
 
 
 def blocker(name, children, node_id=None, active=False, shade=0.72):
-    """A full-screen layer that takes every press, so nothing beneath reacts while it shows."""
-    return node(name, [rect(stretch=True), image((0.02, 0.03, 0.06, shade), raycast=True)], children, node_id, active)
+    """A full-screen layer that takes every press, so nothing beneath reacts while it shows; it fades in."""
+    return node(name, [rect(stretch=True), image((0.02, 0.03, 0.06, shade), raycast=True),
+                       {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"}], children, node_id, active)
 
 
 def card(name, size, children, pos=(0, 0), color=PANEL, radius=36, node_id=None, active=True):
@@ -285,7 +286,8 @@ def root_screen():
         node("Glow", [rect((0, -232), (520, 6), anchor=(0.5, 1)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
         node("Tagline", [rect((0, -272), (1000, 44), anchor=(0.5, 1)), text(TEXT["tagline"], 28, SOFT)]),
     ], node_id="groupSharedBackground")
-    group_play = node("Play", [rect(stretch=True)], [
+    fade = [{"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade", "fields": {"duration": 0.3}}]
+    group_play = node("Play", [rect(stretch=True), *fade], [
         hold_button("playButton", TEXT["play"], (0, -60), [menu_call("ShowMainMenuState", 1)], size=(420, 140), font=56,
                     default=True),
     ], node_id="groupPlay")
@@ -297,7 +299,7 @@ def root_screen():
                  [node("Number", [rect(stretch=True), text(str(index + 1), 40, (0.05, 0.07, 0.12, 1), bold=True)])]),
             node("Text", [rect((0, -40), (230, 170)), text(TEXT[key], 26, INK)]),
         ], pos=(x, 10), color=CARD, radius=28))
-    group_tutorial = node("TutorialVideo", [rect(stretch=True)], [
+    group_tutorial = node("TutorialVideo", [rect(stretch=True), *fade], [
         node("Title", [rect((0, -90), (900, 80), anchor=(0.5, 1)), text(TEXT["howto.title"], 56, bold=True)]),
         node("Steps", [rect(size=(1200, 320))], steps),
         hold_button("tutorialContinue", TEXT["continue"], (0, -270), [menu_call("FinishTutorialVideo")], size=(360, 110),
@@ -313,7 +315,7 @@ def root_screen():
             comps.append(extra)
         return node(prefix[0].upper() + prefix[1:] + "Card", comps, children, node_id=prefix + "Card")
 
-    style_group = node("StyleSelection", [rect(stretch=True)], [
+    style_group = node("StyleSelection", [rect(stretch=True), *fade], [
         node("Title", [rect((0, -90), (900, 80), anchor=(0.5, 1)), text(TEXT["style.title"], 56, bold=True)]),
         choice_card("fullBody", -200, TEXT["style.full"], TEXT["style.full.hint"], [menu_call("ChooseFullBody")],
                     [figure((0, 0), 1.0, ACCENT)], (0.16, 0.3, 0.42, 1), default=True, width=360),
@@ -336,7 +338,7 @@ def root_screen():
         button["components"].append({"type": "MainMenuGameModeButtonController", "fields": {"gameMode": mode}})
         return card_node
 
-    mode_group = node("ModeSelection", [rect(stretch=True)], [
+    mode_group = node("ModeSelection", [rect(stretch=True), *fade], [
         node("Title", [rect((0, -265), (900, 60), anchor=(0.5, 1)), text(TEXT["mode.title"], 40, bold=True)]),
         node("Cards", [rect((0, -90), (1280, 400))], [
             mode_card("soloMode", -390, "Solo", TEXT["mode.solo.hint"], [figure((0, 0), 1.0, ACCENT)], (0.16, 0.3, 0.42, 1), True),
@@ -445,6 +447,7 @@ def team_screen():
             hold_button("teamStart", TEXT["team.start"], (0, -150), [call(controller, "Confirm")], size=(320, 100), default=True),
         ], pos=(0, -30)),
     ], node_id="teamSelect", shade=0.55) | {"components": [rect(stretch=True), image((0.02, 0.03, 0.06, 0.55), raycast=True),
+                                                           {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"},
                                                            {"type": "TeamSelectController", "fields": {
                                                                "playersText": ref("teamPlayers", "Text"),
                                                                "roundsText": ref("teamRounds", "Text"),
@@ -535,6 +538,7 @@ def leaderboard_screen():
         song_list,
     ], node_id="leaderboard", shade=0.62) | {"components": [
         rect(stretch=True), image((0.02, 0.03, 0.06, 0.62), raycast=True),
+        {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"},
         {"type": "LeaderboardController", "fields": {
             "songSelectDropdown": ref("boardDropdown", "Dropdown"), "emptyText": ref("boardEmpty", "Text"),
             "easyList": [ref("le%d" % (i + 1), "LeaderboardElement") for i in range(10)],
