@@ -25,6 +25,7 @@ struct Options {
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
     std::string videosDir;         // instead of the user's videos folder
+    bool demo = false;             // the demonstration; also a headless run given nothing else to do
     std::string apiBaseUrl;        // the backend server's https base address (the update check)
     std::string apiCaFile;         // certificates to trust for it instead of the system's
     bool silent = false;           // mix as usual but play nothing (the dummy audio driver)

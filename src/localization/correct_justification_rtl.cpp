@@ -1,10 +1,14 @@
 #include "localization/correct_justification_rtl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/game_manager.h"
 #include "engine/locale.h"
 #include "engine/node.h"
+#include "localization/localize_alt_style.h"
 
 namespace Kinetra::Localization {
 
@@ -19,6 +23,16 @@ Engine::TextAnchor CorrectJustificationRTL::Mirrored(Engine::TextAnchor anchor) 
         case TextAnchor::LowerRight: return TextAnchor::LowerLeft;
         default: return anchor;
     }
+}
+
+bool CorrectJustificationRTL::InitialRowReversal(Engine::HorizontalLayoutGroup& row) {
+    // Rows that are gone drop out (their handles are null); a new row at a reused address is new.
+    static std::vector<std::pair<Engine::Live<Engine::HorizontalLayoutGroup>, bool>> rows;
+    std::erase_if(rows, [](const auto& entry) { return !entry.first; });
+    for (const auto& [known, reversed] : rows)
+        if (known.Get() == &row) return reversed;
+    rows.emplace_back(&row, row.reverseArrangement);
+    return row.reverseArrangement;
 }
 
 void CorrectJustificationRTL::OnCreate() {
@@ -36,7 +50,7 @@ void CorrectJustificationRTL::CorrectJustification() {
         text_ = GetNode().GetComponent<Engine::Text>();
         if (!text_) return;
         if (GetNode().Parent()) row_ = GetNode().Parent()->GetComponentInParent<Engine::HorizontalLayoutGroup>();
-        original_ = {text_->alignment, text_->characterSpacing, row_ && row_->reverseArrangement};
+        original_ = {text_->alignment, text_->characterSpacing, row_ && InitialRowReversal(*row_)};
         captured_ = true;
     }
     Core::GameManager::LanguageProperties language;
@@ -52,6 +66,7 @@ void CorrectJustificationRTL::CorrectJustification() {
         text_->characterSpacing = original_.characterSpacing;
         if (row_) row_->reverseArrangement = original_.rowReversed;
     }
+    if (auto* style = GetNode().GetComponent<LocalizeAltStyle>()) style->ApplyStyle();
 }
 
 }  // namespace Kinetra::Localization

@@ -1,6 +1,7 @@
 // Mirrors a text's left or right alignment in a right-to-left language (centred texts stay), applies the
 // language's letter spacing, and can reverse the row it sits in. Applies on every enable and on every
-// language change; the text's own settings are captured the first time.
+// language change; the text's own settings are captured the first time, a row's order once per row
+// (two flagged texts in one row must not take the first one's reversal for the row's own).
 //
 // Scene fields: "reverseParentalHorizontalLayoutOrderIfRTL", "ignoreRTLAlignmentSwap". Main thread only.
 #pragma once
@@ -21,6 +22,8 @@ public:
 
     // Left <-> right at the same height; centred anchors unchanged.
     static Engine::TextAnchor Mirrored(Engine::TextAnchor anchor);
+    // The row's order as it was before any text in it changed it (recorded on first sight).
+    static bool InitialRowReversal(Engine::HorizontalLayoutGroup& row);
 
     template <typename Builder>
     static void Reflect(Builder& type) {

@@ -133,6 +133,7 @@ std::vector<std::string> StringTables::Keys() {
 std::string StringTables::Get(std::string_view key) { return Get(key, Engine::Locale::Current()); }
 
 std::string StringTables::Get(std::string_view key, std::string_view language) {
+    ++lookups_;
     EnsureLoaded();
     State& state = Tables();
     const auto entry = state.entries.find(key);

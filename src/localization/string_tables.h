@@ -54,6 +54,8 @@ public:
     static std::set<int> Placeholders(std::string_view text);
     // Every key, for checks over the tables.
     static std::vector<std::string> Keys();
+    // Lookups made so far (Get and Format); a steady frame makes none (the benchmark shows it).
+    static long long LookupCount() { return lookups_; }
 
 private:
     struct Entry {
@@ -66,6 +68,7 @@ private:
         std::set<std::string, std::less<>> reportedUnknown;
     };
     static State& Tables();
+    static inline long long lookups_ = 0;
     static void EnsureLoaded();
 };
 

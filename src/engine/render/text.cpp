@@ -59,6 +59,7 @@ void Text::FillSettings(TextSettings& settings, int size, float width) const {
     settings.wrapWidth = width;
     settings.lineSpacing = lineSpacing;
     settings.characterSpacing = characterSpacing;
+    settings.direction = baseDirection;
 }
 
 void Text::Refresh() {

@@ -20,6 +20,8 @@ enum class VerticalWrapMode { Truncate, Overflow };
 NLOHMANN_JSON_SERIALIZE_ENUM(FontStyle, {{FontStyle::Normal, "Normal"}, {FontStyle::Bold, "Bold"}})
 NLOHMANN_JSON_SERIALIZE_ENUM(HorizontalWrapMode, {{HorizontalWrapMode::Wrap, "Wrap"}, {HorizontalWrapMode::Overflow, "Overflow"}})
 NLOHMANN_JSON_SERIALIZE_ENUM(VerticalWrapMode, {{VerticalWrapMode::Truncate, "Truncate"}, {VerticalWrapMode::Overflow, "Overflow"}})
+NLOHMANN_JSON_SERIALIZE_ENUM(TextDirection, {{TextDirection::Auto, "Auto"}, {TextDirection::RightToLeft, "RightToLeft"},
+                                             {TextDirection::LeftToRight, "LeftToRight"}})
 
 class Text : public Graphic {
 public:
@@ -37,6 +39,9 @@ public:
     float lineSpacing = 1;
     // Pixels added after each character.
     float characterSpacing = 0;
+    // Each paragraph's base direction: its first strong letter's, unless forced (a right-to-left
+    // language's texts that start with Latin letters or digits).
+    TextDirection baseDirection = TextDirection::Auto;
 
     // The size used in the last layout (the best fit when enabled).
     int AppliedFontSize();
@@ -63,7 +68,8 @@ public:
             .Field("resizeTextMinSize", &Text::resizeTextMinSize)
             .Field("resizeTextMaxSize", &Text::resizeTextMaxSize)
             .Field("lineSpacing", &Text::lineSpacing)
-            .Field("characterSpacing", &Text::characterSpacing);
+            .Field("characterSpacing", &Text::characterSpacing)
+            .Field("baseDirection", &Text::baseDirection);
     }
 
 private:

@@ -112,7 +112,7 @@ private:
     const TextSettings& settings_;
 };
 
-Paragraph Analyse(std::u32string text, int offset, const Shaper& shaper) {
+Paragraph Analyse(std::u32string text, int offset, const Shaper& shaper, TextDirection base) {
     Paragraph paragraph;
     paragraph.text = std::move(text);
     paragraph.offset = offset;
@@ -125,7 +125,9 @@ Paragraph Analyse(std::u32string text, int offset, const Shaper& shaper) {
     std::vector<FriBidiBracketType> brackets(paragraph.text.size());
     fribidi_get_bidi_types(characters.data(), length, types.data());
     fribidi_get_bracket_types(characters.data(), length, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
+    FriBidiParType direction = base == TextDirection::RightToLeft   ? FRIBIDI_PAR_RTL
+                               : base == TextDirection::LeftToRight ? FRIBIDI_PAR_LTR
+                                                                    : FRIBIDI_PAR_ON;
     if (!fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, paragraph.levels.data()))
         std::fill(paragraph.levels.begin(), paragraph.levels.end(), FriBidiLevel{0});
     // Common characters take the script of the strong character before them (after them at the start),
@@ -192,9 +194,10 @@ void AddLine(TextLayout& layout, const Paragraph& paragraph, std::size_t first, 
         runLevels.push_back(paragraph.levels[static_cast<std::size_t>(layout.runs[index].firstCodePoint - paragraph.offset)]);
     if (!runLevels.empty()) {
         const FriBidiLevel highest = *std::max_element(runLevels.begin(), runLevels.end());
-        FriBidiLevel lowestOdd = highest;
-        for (FriBidiLevel level : runLevels)
-            if (level % 2 == 1) lowestOdd = std::min(lowestOdd, level);
+        // The lowest level present, raised to odd: a line of only level-2 runs (Arabic-Indic digits in
+        // a left-to-right paragraph) keeps its logical order.
+        const FriBidiLevel lowest = *std::min_element(runLevels.begin(), runLevels.end());
+        const int lowestOdd = lowest % 2 == 1 ? lowest : lowest + 1;
         for (int level = highest; level >= lowestOdd && level > 0; --level) {
             std::size_t index = 0;
             while (index < runLevels.size()) {
@@ -245,7 +248,8 @@ TextLayout LayoutText(const TextSettings& settings) {
         std::size_t paragraphEnd = all.find(U'\n', paragraphStart);
         if (paragraphEnd == std::u32string::npos) paragraphEnd = all.size();
         const Paragraph paragraph =
-            Analyse(all.substr(paragraphStart, paragraphEnd - paragraphStart), static_cast<int>(paragraphStart), shaper);
+            Analyse(all.substr(paragraphStart, paragraphEnd - paragraphStart), static_cast<int>(paragraphStart), shaper,
+                    settings.direction);
         const std::size_t length = paragraph.text.size();
         if (!settings.wrap || length == 0) {
             AddLine(layout, paragraph, 0, length, shaper, settings, baseFont);

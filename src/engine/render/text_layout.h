@@ -13,6 +13,8 @@
 namespace Engine {
 
 enum class HorizontalAlignment { Left, Center, Right };
+// A paragraph's base direction: from its first strong letter (Auto, the Unicode rule), or forced.
+enum class TextDirection { Auto, RightToLeft, LeftToRight };
 
 // What text data may ask the renderer for. Larger font sizes are clamped, longer texts cut with an
 // ellipsis (single-line labels far sooner than wrapped text), and the rendered image is cropped to
@@ -34,6 +36,7 @@ struct TextSettings {
     float lineSpacing = 1;
     // Extra pixels after every character (not inside joined scripts, which would tear apart).
     float characterSpacing = 0;
+    TextDirection direction = TextDirection::Auto;
 
     friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };

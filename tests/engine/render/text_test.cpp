@@ -54,6 +54,7 @@ TEST(TextLayoutTest, MixedDirectionLinesAreOrderedVisually) {
         const char* text;
         // Fragments expected from left to right on screen.
         std::vector<std::string> visualOrder;
+        TextDirection direction = TextDirection::Auto;
     };
     const Case cases[] = {
         {"abc אבג def", {"abc", "אבג", "def"}},
@@ -62,9 +63,17 @@ TEST(TextLayoutTest, MixedDirectionLinesAreOrderedVisually) {
         {"Score 120 نقطة", {"Score 120", "نقطة"}},
         // Digits inside right-to-left text keep their left-to-right order and sit where the logic puts them.
         {"שלום 42 עולם", {"עולם", "42", "שלום"}},
+        // A forced base direction orders the runs right to left even when the text starts in Latin.
+        {"abc אבג def", {"def", "אבג", "abc"}, TextDirection::RightToLeft},
+        {"Score 120 نقطة", {"نقطة", "Score 120"}, TextDirection::RightToLeft},
+        {"אבג abc דהו", {"אבג", "abc", "דהו"}, TextDirection::LeftToRight},
+        // Arabic-Indic digits around a slash stay one number in reading order (10 of 14).
+        {"١٠/١٤", {"١٠", "١٤"}},
     };
     for (const Case& c : cases) {
-        const TextLayout layout = LayoutText(Settings(c.text));
+        TextSettings settings = Settings(c.text);
+        settings.direction = c.direction;
+        const TextLayout layout = LayoutText(settings);
         ASSERT_EQ(layout.lines.size(), 1u) << c.text;
         float previous = -1;
         for (const std::string& fragment : c.visualOrder) {

@@ -187,6 +187,7 @@ protected:
             auto& view = viewNode.AddComponent<PlayerScoreViewController>();
             view.playerIndex = player;
             view.fillController = &scene.AddRect("Ring", {0, 40}, {300, 300}, &viewNode).AddComponent<Ring>();
+            view.sectionScoreText = &scene.AddRect("Section", {0, -30}, {260, 44}, &viewNode).AddComponent<Engine::Text>();
             views[player] = &view;
         }
         sequence->player1ScoreView = views[0];
@@ -217,6 +218,7 @@ protected:
             scene.Step(Step);
             if (sequence->CurrentPhase() == ScoringPhase::Spots)
                 for (int player = 0; player < 2; ++player) spotsGlow[player] = std::max(spotsGlow[player], views[player]->fillController->Glow());
+            if (sequence->CurrentPhase() == ScoringPhase::Swipes) swipesText = views[0]->sectionScoreText->text;
             if (sequence->CurrentPhase() == ScoringPhase::Final && !finalSeenAt) finalSeenAt = elapsed;
             readyAt = elapsed;
         }
@@ -229,6 +231,7 @@ protected:
     std::vector<ScoringPhase> completed;
     float spotsGlow[2] = {0, 0};
     double finalSeenAt = 0, readyAt = 0;
+    std::string swipesText;
     Engine::EventToken phaseToken = 0;
 };
 
@@ -245,6 +248,7 @@ TEST_F(ResultsSequence, SoloGoesThroughEverySectionThenTheNextButtonAfterTheDela
     EXPECT_GE(readyAt - finalSeenAt, sequence->finalPhaseDelayBeforeMenu) << "the final total stands 5 s first";
     EXPECT_EQ(sequence->currentPhaseDisplayText->text, "TOTAL");
     EXPECT_FALSE(views[1]->GetNode().ActiveSelf()) << "no second view in Solo";
+    EXPECT_EQ(swipesText, "0 / 0") << "a section without moves";
 }
 
 TEST_F(ResultsSequence, TeamAfterRoundOneOfThreeStopsAtTheRoundWithTheNextRoundButton) {
