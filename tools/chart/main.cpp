@@ -1,6 +1,7 @@
-// kinetra-chart: checks song folders against the choreography authoring rules.
+// kinetra-chart: checks song folders against the choreography authoring rules, and charts music.
 //
 //   kinetra-chart lint SONGDIR...
+//   kinetra-chart auto AUDIO... [--out DIR] [--add] [--progress-lines]
 //
 // A SONGDIR is a song's folder (with song.json), a songs folder (with songs.json), whose listed
 // songs are each linted, or the tutorial's folder (with tutorial.json). Prints one line per problem
@@ -18,6 +19,7 @@
 #include "engine/data_assets.h"
 #include "engine/json_reader.h"
 #include "engine/log.h"
+#include "auto/auto_command.h"
 #include "gameplay/data/choreography_lint.h"
 #include "gameplay/data/tutorial_moves.h"
 
@@ -110,6 +112,11 @@ int main(int argumentCount, char** arguments) {
         return Clean;
     }
     if (args.empty()) return Usage("no command");
+    if (args[0] == "auto") {
+        const int status = Kinetra::Charting::RunAutoCommand({args.begin() + 1, args.end()});
+        if (status == UsageError) std::cerr << UsageText;
+        return status;
+    }
     if (args[0] != "lint") return Usage("unknown command '" + args[0] + "'");
     if (args.size() < 2) return Usage("lint needs a SONGDIR");
 

@@ -3,6 +3,7 @@
 song pack (metadata, audio, choreography) under assets/songs/, plus the ordered song list.
 
     python3 tools/songs/make_songs.py [--out assets/songs] [--only SONG_ID] [--chart-only]
+    python3 tools/songs/make_songs.py --beat-variant NAME --out DIR
 
 The same definitions give the same packs on every run: the random sources are seeded, and the
 encoder runs in bit-exact mode. --chart-only rewrites the metadata and choreography and leaves
@@ -11,10 +12,12 @@ the audio as it is (the choreography never depends on the audio).
 
 import argparse
 import json
+import math
 import os
 import random
 import sys
 import uuid
+from array import array
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -140,8 +143,10 @@ def arrange(song, mix, instruments):
     lead_rnd = random.Random(song["seed"])
     motifs = {}
 
+    time_of_beat = song.get("time_of_beat", lambda beat: beat * beat_frames / synth.RATE)
+
     def at(bar, beat):
-        return int(round((bar * 4 + beat) * beat_frames))
+        return int(round(time_of_beat(bar * 4 + swung(beat, song.get("swing", 0.5))) * synth.RATE))
 
     for name, first, count in sections:
         for bar in range(first, first + count):
@@ -209,6 +214,68 @@ def arrange(song, mix, instruments):
                     scale = song["lead_scale"]
                     note = scale[min(len(scale) - 1, degree + chord_tone_shift)]
                     mix.add(instruments.lead(note, length * 60.0 / tempo), at(bar, beat), 0.21, 0.15)
+
+
+def swung(beat, swing):
+    """Moves the off-beat eighths (and the sixteenths between) later: swing 0.5 is straight."""
+    whole, part = divmod(beat, 1.0)
+    if part == 0.0 or swing == 0.5:
+        return beat
+    if part <= 0.5:
+        return whole + part / 0.5 * swing
+    return whole + swing + (part - 0.5) / 0.5 * (1.0 - swing)
+
+
+# Beat-tracking fixtures: short songs in a range of tempos and feels, each written with the times of
+# its beats, so that a beat tracker can be scored against the truth.
+BEAT_VARIANTS = {
+    "tempo-70": {"tempo": 70, "style": "funk"},
+    "tempo-100": {"tempo": 100, "style": "house"},
+    "tempo-140": {"tempo": 140, "style": "breaks"},
+    "tempo-180": {"tempo": 180, "style": "house"},
+    "swing": {"tempo": 112, "style": "house", "swing": 0.64},
+    "ramp": {"tempo": 110, "style": "house", "ramp_to": 130},
+    "noise": {"tempo": 124, "style": "house", "noise": 0.35},
+}
+VARIANT_SECONDS = 32.0
+
+
+def variant_song(name):
+    settings = BEAT_VARIANTS[name]
+    tempo = settings["tempo"]
+    bars = max(8, int(VARIANT_SECONDS / (4 * 60.0 / tempo)) + 1)
+    song = dict(SONGS[0], id=name, tempo=tempo, style=settings["style"], seed=sum(map(ord, name)))
+    chorus = bars // 2 - 1
+    song["sections"] = [("Intro", 1), ("Verse", bars - chorus - 2), ("Chorus", chorus), ("Outro", 1)]
+    song["swing"] = settings.get("swing", 0.5)
+    if "ramp_to" in settings:
+        # The tempo climbs evenly per beat: t(b) is the integral of 60 / tempo(b).
+        start, end, beats = tempo, settings["ramp_to"], bars * 4
+        slope = (end - start) / beats
+        song["time_of_beat"] = lambda beat: 60.0 / slope * math.log((start + slope * beat) / start)
+    return song, bars
+
+
+def write_beat_variant(name, out_folder):
+    song, bars = variant_song(name)
+    time_of_beat = song.get("time_of_beat", lambda beat: beat * 60.0 / song["tempo"])
+    seconds = time_of_beat(bars * 4) + 1.5
+    instruments = synth.Instruments(song["seed"])
+    mix = synth.Mix(seconds)
+    arrange(song, mix, instruments)
+    noise = BEAT_VARIANTS[name].get("noise")
+    if noise:
+        rnd = random.Random(song["seed"])
+        hiss = array("d", (rnd.uniform(-1.0, 1.0) for _ in range(mix.frames)))
+        mix.add(hiss, 0, noise)
+    os.makedirs(out_folder, exist_ok=True)
+    synth.encode(mix, os.path.join(out_folder, name + ".ogg"))
+    beats = [round(time_of_beat(beat), 4) for beat in range(bars * 4)]
+    tempo = 60.0 * (len(beats) - 1) / (beats[-1] - beats[0])
+    with open(os.path.join(out_folder, name + ".beats.json"), "w", encoding="utf-8") as stream:
+        json.dump({"tempo": round(tempo, 3), "beats": beats}, stream)
+        stream.write("\n")
+    print(f"{name}: {out_folder}")
 
 
 def make_motif(rnd, song, funk, sparse):
@@ -312,7 +379,12 @@ def main():
     parser.add_argument("--out", default=os.path.join(root, "assets", "songs"))
     parser.add_argument("--only", help="build one song by id")
     parser.add_argument("--chart-only", action="store_true", help="leave the audio as it is")
+    parser.add_argument("--beat-variant", choices=sorted(BEAT_VARIANTS),
+                        help="write a beat-tracking fixture (NAME.ogg and NAME.beats.json) into --out instead")
     arguments = parser.parse_args()
+    if arguments.beat_variant:
+        write_beat_variant(arguments.beat_variant, arguments.out)
+        return
     songs = [song for song in SONGS if not arguments.only or song["id"] == arguments.only]
     if not songs:
         raise SystemExit(f"no song {arguments.only!r}")

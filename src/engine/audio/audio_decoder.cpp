@@ -193,6 +193,13 @@ FrameCount AudioDecoder::DurationFrames() const {
 
 int AudioDecoder::SourceSampleRate() const { return state_->codec->sample_rate; }
 
+std::string AudioDecoder::Tag(const char* key) const {
+    // Ogg and Opus keep their tags on the stream, most other containers on the file.
+    for (const AVDictionary* tags : {state_->stream->Format().metadata, state_->stream->Stream().metadata})
+        if (const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0); entry && entry->value) return entry->value;
+    return {};
+}
+
 const std::filesystem::path& AudioDecoder::File() const { return state_->file; }
 
 }  // namespace Engine::Audio

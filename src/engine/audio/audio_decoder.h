@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/audio/audio_format.h"
 
@@ -30,6 +31,8 @@ public:
     // Length in output frames as the container states it; 0 when unknown.
     FrameCount DurationFrames() const;
     int SourceSampleRate() const;
+    // A metadata tag of the file or its audio stream ("title", "artist"); empty when it has none.
+    std::string Tag(const char* key) const;
     const std::filesystem::path& File() const;
 
 private:
