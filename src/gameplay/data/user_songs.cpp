@@ -268,6 +268,8 @@ ChildRun RunChildProcess(const fs::path& program, const std::vector<std::string>
 std::string ChartRefusalMessage(const std::string& errorLine, const fs::path& audio) {
     const std::string prefix = "kinetra-chart: " + audio.string() + ": ";
     std::string message = errorLine.rfind(prefix, 0) == 0 ? errorLine.substr(prefix.size()) : errorLine;
+    // The reason comes first; what follows a colon is the decoder's detail (with paths), for the log.
+    if (const auto detail = message.find(": "); detail != std::string::npos) message.resize(detail);
     if (message.empty()) return "This file could not be charted.";
     message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
     if (message.back() != '.') message += '.';
@@ -370,7 +372,7 @@ void UserSongLibrary::Chart(const UserSongPlan& job) {
     fs::remove_all(partial, error);
     float last = -1;
     const ChildRun run = RunChildProcess(
-        chartTool_, {job.audio.string(), "--out", partial.string(), "--progress-lines"},
+        chartTool_, {"auto", job.audio.string(), "--out", partial.string(), "--progress-lines"},
         [&](const std::string& line) {
             const auto fraction = ParseChartProgress(line);
             // Only visible steps reach the main thread.

@@ -254,6 +254,7 @@ void SongSelectItem::ShowUserState(const UserSongEntry& entry) {
     placeholder->guid = "user-" + entry.folderName;
     placeholder->canBePlayedFullBody = placeholder->canBePlayedHandsOnly = false;
     Configure(placeholder);
+    if (fallbackInitialsText) fallbackInitialsText->text.clear();  // the status takes the card's middle
     if (artistText) artistText->text = "Your song";
     if (detailsText) detailsText->text = entry.fileName;
     if (progressRoot) progressRoot->SetActive(userCharting_);

@@ -109,6 +109,8 @@ TEST(UserSongNames, ProgressLines) {
 TEST(UserSongNames, RefusalMessageDropsToolAndPath) {
     EXPECT_EQ(ChartRefusalMessage("kinetra-chart: /x/a b.mp3: the file is silent", "/x/a b.mp3"), "The file is silent.");
     EXPECT_EQ(ChartRefusalMessage("something else broke", "/x/a.mp3"), "Something else broke.");
+    EXPECT_EQ(ChartRefusalMessage("kinetra-chart: /x/a.mp3: not audio the game can read: Audio file '/x/a.mp3': cannot open", "/x/a.mp3"),
+              "Not audio the game can read.");
     EXPECT_EQ(ChartRefusalMessage("", "/x/a.mp3"), "This file could not be charted.");
 }
 
@@ -210,6 +212,8 @@ TEST_F(UserSongsTest, ChildProcessStopsWhenAsked) {
 
 // A stand-in for the chart tool: writes a small song folder, or refuses files named "bad".
 constexpr const char* FakeChartTool = R"sh(#!/bin/sh
+[ "$1 $3 $5" = "auto --out --progress-lines" ] || { echo "kinetra-chart: usage" >&2; exit 2; }
+shift
 echo "$1" >> "$(dirname "$0")/calls.txt"
 case "$1" in *bad*) echo "progress decode 0.40"; echo "kinetra-chart: $1: the file is silent (no sound above -60 dB)" >&2; exit 1;; esac
 echo "progress decode 1.00"
