@@ -32,14 +32,17 @@
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/render/debug_panel.h"
 #include "engine/render/display.h"
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
 #include "engine/world.h"
 #include "localization/string_tables.h"
 #include "data_folder_notice.h"
+#include "demo.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/debug/debug_options.h"
 #include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
@@ -63,6 +66,8 @@ constexpr long DemoFramesOnMenu = 60;
 constexpr long DemoFrameLimit = 60 * 60;
 // A headless run of another scene, with nothing else to stop it, ends after ten seconds of game time.
 constexpr long HeadlessFrameLimit = 600;
+// How long the demonstration waits for its clip's copy after the results.
+constexpr long ClipWaitFrames = 60 * 20;
 // The tutorial waits for its players: a headless run of it ends when it leaves, or after 10 minutes.
 constexpr long TutorialFrameLimit = 60 * 60 * 10;
 
@@ -137,6 +142,12 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
     }
     if (!options.language.empty() && !Kinetra::Core::GameManager::PredefinedLanguages().contains(options.language))
         return usageError("--language: no language '" + options.language + "'; the supported codes are " + SupportedLanguages());
+    if (options.demo) {
+        // The demonstration is a --play run: the given song or ours, on a perfect simulated dancer
+        // unless a camera was asked for.
+        if (checked.options.play.empty()) checked.options.play = options.song.empty() ? Kinetra::App::DemoSong : options.song;
+        if (options.camera == "auto") checked.options.camera = Kinetra::App::DemoCamera;
+    }
     // Schemes count only once registered: before this, "sim:x.json" would read as a device path.
     Kinetra::Testing::Simulation::RegisterSimulatedCamera();
     try {
@@ -203,6 +214,7 @@ struct Game {
     std::optional<Engine::Audio::AudioSystem> audio;
     std::unique_ptr<Engine::Display> display;
     std::optional<Engine::RenderLoop> renderLoop;
+    std::optional<Engine::DebugPanel> debugPanel;
     std::size_t screenshotsLeft = 0;
     bool screenshotFailed = false;
     std::string currentScene;
@@ -212,6 +224,12 @@ struct Game {
     Engine::ScopedSubscription<> back;
     Engine::ScopedSubscription<> resultsReady;
     bool resultsShown = false;
+    std::unique_ptr<Kinetra::App::DemoShots> demo;
+    Engine::ScopedSubscription<const std::filesystem::path&, const std::string&> clipCopied;
+    std::optional<std::filesystem::path> clip;
+    std::string clipProblem;
+    bool clipPending = false;
+    bool clipWatched = false;
     std::string tutorialLeftFor;
     std::string tutorialProgress;
     // Last, so it stops its worker before the world goes.
@@ -255,6 +273,11 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     }
     Game& running = *game;
     running.renderLoop.emplace(running.world, *running.display);
+    // Testers' shortcuts: only development builds open the panel; in others the key does nothing.
+    running.debugPanel.emplace(*running.renderLoop);
+    running.debugPanel->SetAllowed(Kinetra::Core::ApplicationInformation::Environment() == Kinetra::Core::ApplicationEnv::Dev);
+    Kinetra::Testing::Debug::DebugOptions::CreateAtAppLoad();
+    if (options.debugPanel && !running.debugPanel->Open()) Engine::Log::Warning("--debug-panel: the debug panel opens only in development builds");
     running.screenshotsLeft = checked.screenshots.size();
     for (const auto& request : checked.screenshots) running.renderLoop->RequestScreenshot(request);
     running.shots = {running.renderLoop->ScreenshotTaken, [&running](const std::filesystem::path& path, bool saved) {
@@ -280,6 +303,13 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     if (!options.apiBaseUrl.empty()) Kinetra::Core::Networking::NetworkConfig::baseUrlOverride = options.apiBaseUrl;
     if (!options.apiCaFile.empty()) Kinetra::Core::Networking::NetworkConfig::caFileOverride = options.apiCaFile;
     running.resultsReady = {Kinetra::Gameplay::ScoreViewController::OnResultsReady, [&running] { running.resultsShown = true; }};
+    if (options.demo) {
+        running.demo = std::make_unique<Kinetra::App::DemoShots>(Kinetra::App::DemoShots::NewFolder(Engine::Paths::PersistentDataPath()),
+                                                                 *running.renderLoop);
+        // The clip, when the song records one, is copied beside the screenshots at the results.
+        Kinetra::VideoRecording::VideoRecording::saveAtResults = true;
+        Kinetra::VideoRecording::VideoGallery::videosDirectoryOverride = running.demo->Folder();
+    }
     running.watchLoads = {running.world.SceneLoaded, [&running](Engine::Scene& scene) { running.currentScene = scene.Name(); }};
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
     // handles it itself (pause and resume).
@@ -312,6 +342,7 @@ enum class RunEnd { Running, Interrupted, WindowClosed, BackToDesktop, SceneFail
 
 struct RunState {
     long frame = 0;
+    long clipDeadline = 0;
     long framesOnMenu = 0;
     std::shared_ptr<const Engine::SceneLoadOperation> load;
 };
@@ -325,6 +356,10 @@ RunEnd EndOfRun(const CheckedOptions& checked, const Game& game, const RunState&
     if (state.load && state.load->failed) return RunEnd::SceneFailed;
     if (checked.play && !Kinetra::Gameplay::PlayDriver::failure.empty()) return RunEnd::PlayFailed;
     if (options.frames) return state.frame >= *options.frames ? RunEnd::FrameCount : RunEnd::Running;
+    // The demonstration ends by itself, with a window too, once its pictures and clip are kept.
+    if (options.demo)
+        return game.resultsShown && game.screenshotsLeft == 0 && (!game.clipPending || state.frame >= state.clipDeadline) ? RunEnd::PlayDone
+                                                                                                                          : RunEnd::Running;
     // A windowed run without a frame count plays until the player leaves.
     if (!options.headless) return RunEnd::Running;
     // What ends a headless run that was given no frame count: the demonstration of the start-up scene,
@@ -346,9 +381,9 @@ int Run(const CheckedOptions& checked, Game& game) {
     RunState state;
     // Every scene, --scene NAME included, runs on the managers and the tracking rig.
     Kinetra::Core::CoreSystems::PlaceInPersistentScene(game.world);
-    if (options.scene == "Calibration") {
-        // Calibration builds one outline per player as it starts: the players must exist first, fresh,
-        // as every way into calibration makes them.
+    if (options.scene == "Calibration" || options.scene == "Onboarding" || options.scene == "BandAssignment") {
+        // Calibration builds one outline per player as it starts, and the instruction screens choose
+        // their pages by mode as they start: the mode (and fresh players) must be set first.
         auto& asked = Kinetra::Gameplay::sceneModeRequest;
         if (asked && asked->body) Kinetra::Core::GameManager::SetBodyMode(*asked->body);
         Kinetra::Core::GameManager::SetGameMode(asked && asked->mode ? *asked->mode : Kinetra::Core::GameManager::CurrentGameMode());
@@ -363,6 +398,23 @@ int Run(const CheckedOptions& checked, Game& game) {
         game.world.Step(FrameSeconds);
         ++state.frame;
         if (game.currentScene == "Menu") ++state.framesOnMenu;
+        if (game.demo) {
+            game.screenshotsLeft += game.demo->AfterFrame(game.world, game.resultsShown);
+            using Kinetra::VideoRecording::VideoRecording;
+            if (!game.clipWatched && VideoRecording::HasInstance()) {
+                game.clipWatched = true;
+                game.clipCopied = {VideoRecording::Instance()->GalleryCopyFinished, [&game](const std::filesystem::path& path, const std::string& problem) {
+                                       if (path.empty()) game.clipProblem = problem;
+                                       else game.clip = path;
+                                       game.clipPending = false;
+                                   }};
+            }
+            if (game.resultsShown && !state.clipDeadline) {
+                // A clip being copied is waited for a little; a song that records none has none.
+                game.clipPending = !game.clip && game.clipProblem.empty() && VideoRecording::LastRecordedVideoPath().has_value();
+                state.clipDeadline = state.frame + ClipWaitFrames;
+            }
+        }
         if (Kinetra::Gameplay::TutorialController::HasInstance() && !Kinetra::Gameplay::TutorialController::Instance()->LeftFor().empty()) {
             game.tutorialLeftFor = Kinetra::Gameplay::TutorialController::Instance()->LeftFor();
             game.tutorialProgress = Kinetra::Gameplay::TutorialController::FormattedProgressionTotal();
@@ -422,6 +474,16 @@ int Run(const CheckedOptions& checked, Game& game) {
         results.players.push_back({1, run->p1ScoringData});
         if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
         for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
+        if (game.demo) {
+            const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
+            std::string shots;
+            for (const std::string& name : game.demo->Names()) shots += (shots.empty() ? "" : ", ") + name;
+            std::printf("Demo finished: \"%s\" played %s by a simulated dancer to the results; screenshots in %s (%s)\n",
+                        song ? song->displayName.c_str() : options.play.c_str(), results.mode.c_str(), game.demo->Folder().string().c_str(),
+                        shots.c_str());
+            if (game.clip) std::printf("Demo clip: %s\n", game.clip->string().c_str());
+            else if (!game.clipProblem.empty()) std::printf("Demo clip not kept: %s\n", game.clipProblem.c_str());
+        }
         if (!options.resultsJson.empty()) {
             if (const std::string error = Kinetra::Game::WriteResultsJson(options.resultsJson, results); !error.empty()) {
                 std::fprintf(stderr, "kinetra: --results-json: %s\n", error.c_str());

@@ -44,6 +44,7 @@ void ParseSize(const std::string& text, Options& options) {
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
     Options options;
+    bool sceneGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto value = [&]() -> const std::string& {
@@ -59,7 +60,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
                 throw std::invalid_argument("--data-in-use needs read-only or exit, not '" + choice + "'");
             options.exitIfDataInUse = choice == "exit";
         }
-        else if (argument == "--scene") options.scene = value();
+        else if (argument == "--scene") options.scene = value(), sceneGiven = true;
         else if (argument == "--menu") options.menu = value();
         else if (argument == "--language") options.language = value();
         else if (argument == "--camera") options.camera = value();
@@ -73,6 +74,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--auto-complete") options.autoComplete = value();
         else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
+        else if (argument == "--debug-panel") options.debugPanel = true;
         else if (argument == "--videos-dir") options.videosDir = value();
         else if (argument == "--api-base-url") {
             options.apiBaseUrl = value();
@@ -81,11 +83,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         }
         else if (argument == "--api-ca-file") options.apiCaFile = value();
         else if (argument == "--screenshot-at") options.screenshots.push_back(value());
+        else if (argument == "--demo") options.demo = true;
         else if (argument == "--help" || argument == "-h") options.help = true;
         else if (argument == "--version") options.version = true;
         else throw std::invalid_argument("unknown option '" + argument + "' (see --help)");
     }
     if (!HasDisplay()) options.headless = true;
+    // A headless run with nothing to do (`make run` without a display) plays the demonstration.
+    if (options.headless && !options.frames && !sceneGiven && options.menu.empty() && options.play.empty() && options.screenshots.empty())
+        options.demo = true;
     return options;
 }
 
@@ -121,14 +127,17 @@ std::string UsageText() {
            "  --auto-complete P  with --play: moves of player 1, 2 or 1,2 complete themselves\n"
            "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
+           "  --debug-panel      open the debug options panel (the grave key ` opens and closes it; development builds)\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
+           "  --demo             the demonstration: a song played Solo by a simulated dancer to the results,\n"
+           "                     with screenshots (and the clip) kept under the data folder; ends by itself\n"
            "  --api-base-url URL the backend server (https) asked for app updates; default: none, no check\n"
            "  --api-ca-file PEM  trust the certificates in PEM for that server instead of the system's\n"
            "  --silent           play no sound (audio is still mixed, on SDL's dummy driver)\n"
            "  --size WxH         window (or headless frame) size in pixels; default 1280x720\n"
            "  --version          show the version and build\n"
            "  --help             show this text\n"
-           "A headless run without --frames plays a short demonstration and exits.\n";
+           "A headless run given no --frames, --scene, --play or --screenshot-at plays the demonstration.\n";
 }
 
 }  // namespace Kinetra::App

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "calibration_ui/onboarding_controller.h"
 #include "core/main_menus.h"
 #include "core/team_mode_configuration.h"
+#include "core/tutorial_launch.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/world.h"
-#include "core/tutorial_launch.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
 #include "services/analytics/analytics.h"
@@ -39,11 +40,58 @@ HeightBucket GetHeightBucketForPercentage(float percentage) {
 
 float GetHeightForBucket(HeightBucket bucket) { return static_cast<float>(static_cast<int>(bucket)) / 100.0f; }
 
+std::optional<std::vector<HeightBucket>> UpdateHeightBuckets(const std::vector<float>& heights, const std::vector<HeightBucket>& current) {
+    if (heights.empty() || current.size() != heights.size()) return std::nullopt;
+    std::size_t tallest = 0;
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        if (heights[i] > heights[tallest]) tallest = i;
+    if (heights[tallest] <= 0) return std::nullopt;
+    std::vector<HeightBucket> next = current;
+    for (std::size_t j = 0; j < heights.size(); ++j) {
+        if (j == tallest) {
+            next[j] = HeightBucket::Tall;
+            continue;
+        }
+        const float p = heights[j] / heights[tallest];
+        if (p == 1.0f) {
+            next[j] = HeightBucket::Tall;
+            continue;
+        }
+        const HeightBucket candidate = GetHeightBucketForPercentage(p);
+        const int c = static_cast<int>(current[j]);
+        const int k = static_cast<int>(candidate);
+        const float d = p - (static_cast<float>(k) / 100.0f + static_cast<float>(c) / 100.0f) * 0.5f;
+        if ((k > c && d > StickinessThreshold) || (k < c && d < -StickinessThreshold)) next[j] = candidate;
+    }
+    return next;
+}
+
+std::optional<float> MeasuredHeight(const Player::Player& player) {
+    if (player.currentSkeletonIndex < 0 || player.ShouldHide()) return std::nullopt;
+    using BodyTracking::UIPointType;
+    const float lowerFoot = std::max(player.GetCurrentPositionForBone(UIPointType::LeftFoot).y,
+                                     player.GetCurrentPositionForBone(UIPointType::RightFoot).y);
+    return lowerFoot - player.GetCurrentHeadData().y;
+}
+
 CalibrationUIController::Phase CalibrationUIController::CurrentPhase() const {
     if (changingScenes) return Phase::Finishing;
     if (!isIntroAnimationComplete) return Phase::Intro;
     if (waitingForMissingBandsResponse) return Phase::AwaitingAnswer;
     return Phase::Calibrating;
+}
+
+const Engine::Node* CalibrationUIController::VisibleQuestion() const {
+    if (!warningsController) return nullptr;
+    for (const auto* question : {&warningsController->missingBands, &warningsController->havingTrouble, &warningsController->armsOnlySuggestion})
+        if (*question && (*question)->ActiveInHierarchy()) return question->Get();
+    return nullptr;
+}
+
+std::vector<UI::PointTracking::UITrackedPointHoldInteractable*> CalibrationUIController::QuestionButtons() const {
+    const Engine::Node* question = VisibleQuestion();
+    if (!question) return {};
+    return question->GetComponentsInChildren<UI::PointTracking::UITrackedPointHoldInteractable>(Engine::IncludeInactive::No);
 }
 
 void CalibrationUIController::OnCreate() {
@@ -52,6 +100,7 @@ void CalibrationUIController::OnCreate() {
         return current && current->IsPositionCalibrationComplete;
     };
     SetRenderingModeForAll(true);
+    if (warningsController) warningsController->SuppressAllWarnings();
 }
 
 void CalibrationUIController::OnTeardown() {
@@ -63,6 +112,38 @@ void CalibrationUIController::OnTeardown() {
     updated.Reset();
     matchesFound.Reset();
     bodyModeChanged.Reset();
+    if (bodyModeSwitch && bodyModeSwitch->armsOnlyToggle) bodyModeSwitch->armsOnlyToggle->onValueChanged.RemoveListener(switchToken);
+}
+
+void CalibrationUIController::ShowBodyModeSwitch(const bool shown) {
+    if (bodyModeSwitch) bodyModeSwitch->GetNode().SetActive(shown);
+}
+
+void CalibrationUIController::SetUpProfileIcons() {
+    const bool shown = GameManager::CurrentGameMode() == GameManager::GameMode::Versus && !Core::TutorialLaunch::launchedFromMainMenu;
+    const std::pair<Engine::Live<UI::General::PlayerIconController>*, const Profiles::Profile*> icons[] = {
+        {&p1IconController, Profiles::ProfileManager::GetPlayer1()}, {&p2IconController, Profiles::ProfileManager::GetPlayer2()}};
+    for (const auto& [icon, profile] : icons) {
+        if (!*icon) continue;
+        (*icon)->GetNode().SetActive(shown);
+        if (shown) (*icon)->Initialize(profile);
+    }
+}
+
+void CalibrationUIController::CheckForRerouteToArmsOnlyOnboarding(const bool value) {
+    if (changingScenes || !value || OnboardingController::hasViewedArmsOnlyOnboardingBefore || Core::TutorialLaunch::launchedFromMainMenu)
+        return;
+    changingScenes = true;
+    Engine::Log::Info("Calibration: arms-only play chosen before its onboarding; showing it first");
+    SceneLoader::Load(Scene::Onboarding);
+}
+
+void CalibrationUIController::OnArmsOnlySuggestionConfirmed() {
+    if (bodyModeSwitch)
+        bodyModeSwitch->SwitchToArmsOnly();
+    else
+        GameManager::SetBodyMode(GameManager::BodyMode::ArmsOnly);
+    CheckForRerouteToArmsOnlyOnboarding(true);
 }
 
 void CalibrationUIController::SetRenderingModeForAll(bool none) {
@@ -77,22 +158,34 @@ void CalibrationUIController::OnStart() {
     completed = {ColorBandDetectionManager::OnColorBandsDetectionCompleted, [this](const auto&) {
                      isColorCalibrationComplete = true;
                      for (auto* display : activeDisplays) display->colorBandsAssigned = true;
+                     ScalePlayers();
                  }};
     updated = {ColorBandDetectionManager::OnColorBandsDetectionUpdated, [this](const ColorBandDetectionManager::Calibrations& calibrations) {
                    isColorCalibrationComplete = false;
                    for (std::size_t i = 0; i < activeDisplays.size() && i < calibrations.size(); ++i)
                        activeDisplays[i]->colorBandsAssigned = calibrations[i].HasAllColorIndexes(GameManager::IsArmsOnly());
+                   ScalePlayers();
                }};
     matchesFound = {ColorBandDetectionManager::OnColorMatchesFound,
                     [this](const auto&) { colorBandsFound = ColorBandDetectionManager::AreCorrectBandsDetected(); }};
+    if (warningsController) {
+        // The warnings controller goes with the scene: these subscriptions need no removal.
+        warningsController->onMissingBandsConfirmed.Subscribe([this] { OnMissingBandsConfirmed(); });
+        warningsController->onMissingBandsCancelled.Subscribe([this] { OnMissingBandsCancelled(); });
+        warningsController->onHelpRequested.Subscribe([this] { OnHelpButtonPressed(); });
+        warningsController->onArmsOnlySuggestionConfirmed.Subscribe([this] { OnArmsOnlySuggestionConfirmed(); });
+    } else {
+        Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field warningsController is missing");
+    }
     GameManager::SetGameState(GameManager::GameState::Calibration);
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
     SetActive(frameElements, true);
-    SetActive(missingBands, false);
     SetActive(confirmationPopup, false);
     StartRoutine(ShowPromptSequence());
     ColorBandDetectionManager::ForceColorAssignment();
     bodyModeChanged = {GameManager::OnBodyModeChanged, [this](GameManager::BodyMode) { LayoutCalibrationDisplays(); }};
+    if (bodyModeSwitch && bodyModeSwitch->armsOnlyToggle)
+        switchToken = bodyModeSwitch->armsOnlyToggle->onValueChanged.AddListener([this](bool value) { CheckForRerouteToArmsOnlyOnboarding(value); });
 }
 
 void CalibrationUIController::SetUp() {
@@ -122,33 +215,105 @@ void CalibrationUIController::SetUp() {
             return;
         }
         display->Init(i);
+        // The display goes with the scene before this controller: the subscription is never removed.
+        display->playerIsReady.Subscribe([this, i](bool complete) { DisableWarningsOnCompleteCalibration(i, complete); });
         activeDisplays.push_back(display);
     }
     LayoutCalibrationDisplays();
+    SetUpProfileIcons();
+}
+
+void CalibrationUIController::ClearWarnings() {
+    if (!warningsController) return;
+    warningsController->HideVisibleWarnings(true);
+    // Clearing must not lose a question the flow is waiting on, or nothing could answer it.
+    if (waitingForMissingBandsResponse) warningsController->ShowMissingBandsWarning();
+}
+
+void CalibrationUIController::DisableWarningsOnCompleteCalibration(const int playerIndex, const bool complete) {
+    if (!warningsController) return;
+    if (playerIndex == 0)
+        warningsController->ShouldAllowProximityWarningsForPlayer1(!complete);
+    else
+        warningsController->ShouldAllowProximityWarningsForPlayer2(!complete);
+}
+
+void CalibrationUIController::OnTutorialVideoClosed() {
+    ClearWarnings();
+    if (!warningsController) return;
+    warningsController->StartHavingTroubleTimer();
+    warningsController->StartArmsOnlyCheckTimer();
+}
+
+void CalibrationUIController::OnHelpButtonPressed() {
+    PlaySound(SFX::UiSoundType::GesturalBuildOn);
+    Engine::Log::Info("Calibration: help requested");
 }
 
 void CalibrationUIController::LayoutCalibrationDisplays() {
+    ClearWarnings();
+    PlaceDisplays();
+    if (isIntroAnimationComplete) {
+        if (warningsController) warningsController->AllowWarnings();
+        SetRenderingModeForAll(false);
+    }
+}
+
+void CalibrationUIController::PlaceDisplays() {
     if (activeDisplays.empty() || !calibDisplayRootTransform) return;
     const Engine::Rect root = calibDisplayRootTransform->GetRect();
+    laidOutRootSize = {root.width, root.height};
     const bool armsOnly = GameManager::IsArmsOnly();
     const int n = static_cast<int>(activeDisplays.size());
     float h = root.height - margin;
     if (armsOnly && n > 1) h = std::min(h, (root.width - margin) * 0.5f);
     const float r = armsOnly ? activeDisplays[0]->UpperBodyAspectRatio() : activeDisplays[0]->FullBodyAspectRatio();
-    const float w = r * h;
     const float g = armsOnly ? armsOnlyGap : fullBodyGap;
+    // Our upper-body outline (arms raised out) is wider than tall: side by side, the outlines must
+    // still fit the camera image, or raised hands reach the buttons beside it.
+    if (armsOnly && n > 1 && r > 0)
+        h = std::min(h, (root.width - margin - static_cast<float>(n - 1) * g) / (static_cast<float>(n) * r));
+    const float w = r * h;
     const float b = -0.5f * static_cast<float>(n - 1) * (w + g);
-    for (int i = 0; i < n; ++i) {
-        auto* rect = activeDisplays[static_cast<std::size_t>(i)]->GetNode().GetComponent<Engine::RectTransform>();
+    laidOutSizes.assign(static_cast<std::size_t>(n), {w, h});
+    laidOutPositions.clear();
+    for (int i = 0; i < n; ++i) laidOutPositions.emplace_back(b + static_cast<float>(i) * (w + g), 0.0f);
+    ApplyHeightBuckets();
+}
+
+void CalibrationUIController::ApplyHeightBuckets() {
+    for (std::size_t i = 0; i < activeDisplays.size() && i < laidOutSizes.size(); ++i) {
+        auto* rect = activeDisplays[i]->GetNode().GetComponent<Engine::RectTransform>();
         if (!rect) continue;
-        rect->anchoredPosition = {b + static_cast<float>(i) * (w + g), 0};
-        rect->sizeDelta = {w, h};
+        // A shorter player's outline is drawn smaller, standing on the same floor line.
+        const float scale = GetHeightForBucket(i < playerScales.size() ? playerScales[i] : HeightBucket::Tall);
+        const glm::vec2 size = laidOutSizes[i];
+        rect->sizeDelta = size * scale;
+        rect->anchoredPosition = {laidOutPositions[i].x, laidOutPositions[i].y - size.y * (1.0f - scale) * 0.5f};
     }
-    if (isIntroAnimationComplete) SetRenderingModeForAll(false);
+}
+
+void CalibrationUIController::ScalePlayers() {
+    if (activeDisplays.size() < 2 || GameManager::CurrentBodyMode() != GameManager::BodyMode::FullBody) return;
+    for (const auto* display : activeDisplays)
+        if (!display->FeetHeld()) return;
+    const auto& players = Player::PlayerManager::players;
+    if (players.size() < activeDisplays.size()) return;
+    std::vector<float> heights;
+    for (std::size_t i = 0; i < activeDisplays.size(); ++i) {
+        const auto height = MeasuredHeight(*players[i]);
+        if (!height) return;
+        heights.push_back(*height);
+    }
+    const auto buckets = UpdateHeightBuckets(heights, playerScales);
+    if (!buckets || *buckets == playerScales) return;
+    playerScales = *buckets;
+    ApplyHeightBuckets();
 }
 
 Engine::Routine CalibrationUIController::ShowPromptSequence() {
     SetActive(buttonsGroup, false);
+    ShowBodyModeSwitch(false);
     PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
     const bool team = GameManager::CurrentGameMode() == GameManager::GameMode::Team;
     if (team && Gameplay::TeamModeConfiguration::currentRound == 0) {
@@ -170,12 +335,20 @@ void CalibrationUIController::EndIntro() {
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(true);
     SetCalloutComplete(false);
     SetActive(buttonsGroup, true);
+    ShowBodyModeSwitch(true);
+    if (warningsController) {
+        warningsController->AllowWarnings();
+        warningsController->StartHavingTroubleTimer();
+        warningsController->StartArmsOnlyCheckTimer();
+    }
     isIntroAnimationComplete = true;
     Engine::Log::Info("Calibration: hold the targets (", activeDisplays.size(), " players)");
 }
 
 void CalibrationUIController::SetCalloutComplete(bool status) {
+    ClearWarnings();
     SetActive(confirmationPopup, status);
+    ShowBodyModeSwitch(!status);
     if (status) PlaySound(SFX::UiSoundType::CalibratePlayerCompletion);
 }
 
@@ -184,11 +357,21 @@ bool CalibrationUIController::AreAllPlayersReady() const {
     return std::all_of(activeDisplays.begin(), activeDisplays.end(), [](const auto* display) { return display->complete; });
 }
 
-void CalibrationUIController::OnUpdate() { Tick(static_cast<float>(GetWorld().Time().deltaTime)); }
+void CalibrationUIController::OnUpdate() {
+    // The camera view fits itself to the camera image once the first image arrives.
+    if (calibDisplayRootTransform) {
+        const Engine::Rect root = calibDisplayRootTransform->GetRect();
+        if (root.width != laidOutRootSize.x || root.height != laidOutRootSize.y) PlaceDisplays();
+    }
+    Tick(static_cast<float>(GetWorld().Time().deltaTime));
+}
 
 void CalibrationUIController::Tick(float deltaTime) {
     if (changingScenes || !isColorCalibrationComplete) return;
-    if (!AreAllPlayersReady()) return;
+    const bool ready = AreAllPlayersReady();
+    if (warningsController) warningsController->allowHavingTroubleWarning = !ready;
+    // Without camera images nobody is where the outline says: nothing completes.
+    if (!ready || (warningsController && warningsController->CameraLost())) return;
     IsPositionCalibrationComplete = true;
     if (waitingForMissingBandsResponse) return;
     if (colorBandsFound) {
@@ -199,7 +382,7 @@ void CalibrationUIController::Tick(float deltaTime) {
     if (colorBandSearchTimer < ColorBandSearchTimeMax) return;
     if (CurrentCalibrationAttempts == 1) {
         waitingForMissingBandsResponse = true;
-        SetActive(missingBands, true);
+        if (warningsController) warningsController->ShowMissingBandsWarning();
         Engine::Log::Info("Calibration: bands not seen; asking the players to check them");
     } else {
         GoToNextScene();
@@ -218,22 +401,25 @@ void CalibrationUIController::GoToNextScene() {
 
 Engine::Routine CalibrationUIController::GoToNextSceneRoutine() {
     changingScenes = true;
+    if (warningsController) warningsController->SuppressAllWarnings();
     SetActive(buttonsGroup, false);
-    SetActive(missingBands, false);
     SetCalloutComplete(true);
     float wait = 0;
     for (auto* display : activeDisplays) wait = std::max(wait, display->PlayFinishingAnimation());
     co_await Engine::Wait::Seconds(wait);
-    if (Core::TutorialLaunch::launchedFromMainMenu || GameManager::ShouldShowTutorialPrompt) {
-        GameManager::ShouldShowTutorialPrompt = false;
-        GameManager::SetGameState(GameManager::GameState::Tutorial);
-        ProceedToGame(Scene::Tutorial);
-        co_return;
-    }
-    const auto* profile = Profiles::ProfileManager::GetPlayer1();
-    const bool done = !profile || profile->hasCompletedTutorial;
-    if (!done) GameManager::SetGameState(GameManager::GameState::Tutorial);
-    ProceedToGame(done ? Scene::Gameplay : Scene::Tutorial);
+    const Scene next = ChooseNextScene(Core::TutorialLaunch::launchedFromMainMenu, GameManager::ShouldShowTutorialPrompt,
+                                       Profiles::ProfileManager::GetPlayer1());
+    GameManager::ShouldShowTutorialPrompt = false;
+    if (next == Scene::Tutorial) GameManager::SetGameState(GameManager::GameState::Tutorial);
+    ProceedToGame(next);
+}
+
+Scene CalibrationUIController::ChooseNextScene(const bool launchedFromMainMenu, const bool showTutorialPrompt,
+                                               const Profiles::Profile* player1) {
+    if (launchedFromMainMenu || showTutorialPrompt) return Scene::Tutorial;
+    // Without a chosen profile the players count as having done the tutorial.
+    const bool done = !player1 || player1->hasCompletedTutorial;
+    return done ? Scene::Gameplay : Scene::Tutorial;
 }
 
 void CalibrationUIController::ProceedToGame(Scene scene) {
@@ -272,7 +458,6 @@ void CalibrationUIController::OnMissingBandsCancelled() {
     colorBandSearchTimer = 0;
     waitingForMissingBandsResponse = false;
     IsPositionCalibrationComplete = false;
-    SetActive(missingBands, false);
     for (auto* display : activeDisplays) display->Reset();
 }
 

@@ -7,7 +7,9 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/world.h"
+#include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -57,6 +59,10 @@ void CoreSystems::InitializeCoreSystems() {
     Player::PlayerManager::Initialize();
     Calibration::ColorBandDetectionManager::Initialize();
     BodyTracking::SkeletalPointManager::Initialize();
+    // The distance watcher sits below the sounds; its warning sound is played from here.
+    Player::ProximityWarningManager::onWarningSounded.Subscribe([] {
+        if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->PlayUiSound(SFX::UiSoundType::TooCloseWarning);
+    });
 
     // The shared runner lives in the persistent scene, so the routine outlives every scene load.
     Orvo::CommonToolkit::Sequencing::RoutineRunner::StartRoutine(ScreenTimeoutRoutine());

@@ -6,6 +6,7 @@
 #include "engine/render/register.h"
 #include "game/core_systems.h"
 #include "media/sfx/sfx_components.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
 #include "services/updates/app_update.h"
 #include "ui/updates/app_update_modal_controller.h"
@@ -41,6 +42,7 @@ void RegisterGameComponents() {
     Gameplay::RegisterRunComponents();
     Gameplay::RegisterTutorialComponents();
     Calibration::RegisterCalibrationComponents();
+    Engine::ComponentRegistry::Instance().Register<Player::ProximityWarningManager>("ProximityWarningManager");
 }
 
 }  // namespace Kinetra::Core

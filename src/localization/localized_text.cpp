@@ -4,6 +4,7 @@
 #include "engine/node.h"
 #include "engine/reflection.h"
 #include "localization/correct_justification_rtl.h"
+#include "localization/dynamic_localized_text.h"
 #include "localization/language_button.h"
 #include "localization/localize_alt_style.h"
 #include "localization/post_localize_force_update.h"
@@ -64,6 +65,8 @@ void RegisterLocalizationComponents() {
     Engine::ComponentRegistry::Instance().Register<RTLObjectToggler>("RTLObjectToggler");
     Engine::ComponentRegistry::Instance().Register<PostLocalizeForceUpdate>("PostLocalizeForceUpdate");
     Engine::ComponentRegistry::Instance().Register<LanguageButton>("LanguageButton");
+    Engine::ComponentRegistry::Instance().Register<UI::Utilities::DynamicLocalizedTextController>("DynamicLocalizedTextController");
+    Engine::ComponentRegistry::Instance().Register<UI::Utilities::DynamicLocalizedTextSpawner>("DynamicLocalizedTextSpawner");
 }
 
 }  // namespace Kinetra::Localization

@@ -29,6 +29,7 @@
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/small_components.h"
 #include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
 #include "ui/widgets/text_autosize_group.h"
@@ -54,6 +55,13 @@ void RegisterUIComponents() {
     registry.Register<Utilities::InfiniteAutoScrollController>("InfiniteAutoScrollController");
     registry.Register<Utilities::SpritePlayer>("SpritePlayer");
     registry.Register<TextAutosizeGroup>("TextAutosizeGroup");
+    registry.Register<Utility::EnableForGameMode>("EnableForGameMode");
+    registry.Register<Utility::GraphicBulkController>("GraphicBulkController");
+    registry.Register<Utility::AutoLayoutBulkController>("AutoLayoutBulkController");
+    registry.Register<Utility::RectTransformMirror>("RectTransformMirror");
+    registry.Register<Utility::SpeedUpKey>("SpeedUpKey");
+    registry.Register<Utilities::LoadSceneButtonController>("LoadSceneButtonController");
+    registry.Register<Utilities::ButtonProxy>("ButtonProxy");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

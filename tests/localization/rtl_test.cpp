@@ -10,10 +10,13 @@
 #include "engine/paths.h"
 #include "engine/preferences.h"
 #include "engine/render/layout.h"
+#include "engine/render/register.h"
 #include "engine/render/text.h"
 #include "engine/world.h"
 #include "localization/correct_justification_rtl.h"
+#include "localization/dynamic_localized_text.h"
 #include "localization/language_button.h"
+#include "localization/localized_text.h"
 #include "localization/localize_alt_style.h"
 #include "localization/rtl_object_toggler.h"
 #include "localization/string_tables.h"
@@ -180,6 +183,35 @@ TEST_F(RtlComponentsTest, LanguageButtonNamesEachLanguageInItsOwnScriptAndMovesO
     EXPECT_EQ(label.text, "日本語");
     EXPECT_EQ(label.language, "ja");
     EXPECT_EQ(Engine::Preferences::GetString(std::string(StringTables::LanguagePreferenceKey), ""), "ja");
+}
+
+TEST_F(RtlComponentsTest, TheSpawnerReusesItsTextsForTheNextListAndTheyFollowTheLanguage) {
+    using Kinetra::UI::Utilities::DynamicLocalizedTextController;
+    using Kinetra::UI::Utilities::DynamicLocalizedTextSpawner;
+    Engine::RegisterRenderComponents();
+    Kinetra::Localization::RegisterLocalizationComponents();
+    Engine::Node& original = Node("Template");
+    original.SetActive(false);
+    auto& templateText = original.AddComponent<Engine::Text>();
+    original.AddComponent<DynamicLocalizedTextController>().text = &templateText;
+    Engine::Node& list = Node("List");
+    auto& spawner = list.AddComponent<DynamicLocalizedTextSpawner>();
+    spawner.spawnTemplate = original.GetComponent<DynamicLocalizedTextController>();
+    Step();
+    const std::vector<std::string> keys = {"tutorial.move.touch", "tutorial.move.clap", "tutorial.move.pose"};
+    const auto first = spawner.Configure(keys);
+    ASSERT_EQ(first.size(), 3u);
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        EXPECT_EQ(first[index]->GetNode().GetComponent<Engine::Text>()->text, StringTables::Get(keys[index]));
+        EXPECT_EQ(first[index]->GetNode().SiblingIndex(), static_cast<int>(index));
+    }
+    const auto second = spawner.Configure({"tutorial.button.back"});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(std::find(first.begin(), first.end(), second[0]), first.end()) << "a pooled text is reused";
+    EXPECT_EQ(list.Children().size(), 3u) << "no new copies";
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](auto* text) { return text->GetNode().ActiveSelf(); }), 1);
+    StringTables::SetLanguage("ja");
+    EXPECT_EQ(second[0]->GetNode().GetComponent<Engine::Text>()->text, "もどる");
 }
 
 }  // namespace

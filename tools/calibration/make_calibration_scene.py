@@ -184,7 +184,7 @@ def renamed(tree, suffix):
     return tree
 
 
-def hold_button(name, label, suffix, anchor, pos, size, method, font=38):
+def hold_button(name, label, suffix, anchor, pos, size, method, font=38, target=("controller", "CalibrationUIController"), narrow=False):
     with open(os.path.join(ROOT, "assets/templates/HoldButton.json")) as f:
         button = renamed(json.load(f)["objects"][0], suffix)
     button["name"] = name
@@ -193,10 +193,15 @@ def hold_button(name, label, suffix, anchor, pos, size, method, font=38):
             component["fields"].update({"anchorMin": list(anchor), "anchorMax": list(anchor),
                                         "anchoredPosition": list(pos), "sizeDelta": list(size)})
         if component["type"] == "Button":
-            component["fields"]["onClick"] = [{"target": {"ref": "controller", "component": "CalibrationUIController"},
+            component["fields"]["onClick"] = [{"target": {"ref": target[0], "component": target[1]},
                                                "method": method}]
 
     def set_label(o):
+        if narrow and o["name"] in ("Label", "Ring"):
+            for component in o["components"]:
+                if component["type"] == "RectTransform":
+                    component["fields"].update({"anchoredPosition": [38, 0], "sizeDelta": [-80, 0]} if o["name"] == "Label"
+                                               else {"anchoredPosition": [40, 0], "sizeDelta": [62, 62]})
         if o["name"] == "Label":
             for component in o["components"]:
                 if component["type"] == "Text":
@@ -214,6 +219,114 @@ def panel(name, title, body, node_id, children=None, size=(760, 230), anchor=(0.
         node("Title", [rect((0, 1), (1, 1), size=(-60, 60), pos=(0, -52)), text(title, 40)]),
         node("Body", [rect((0, 0), (1, 1), size=(-70, -110), pos=(0, -30)), text(body, 26, [0.82, 0.86, 0.92, 1], bold=False)]),
     ] + (children or []), id=node_id)
+
+
+WARNINGS = ("warnings", "CalibrationWarningsController")
+AMBER = [1.0, 0.72, 0.2, 1]
+
+
+def callout(name, title, body, node_id, anchor, arrow_up):
+    """A distance call-out over one player's half: an arrow badge and two lines."""
+    arrow = [node("Stem", [rect((0.5, 0.5), size=(12, 34), pos=(0, -6 if arrow_up else 6)), image(INK, "RoundedRectangle", cornerRadius=6)]),
+             node("Left", [rect((0.5, 0.5), size=(12, 28), pos=(-8, 8 if arrow_up else -8)), image(INK, "RoundedRectangle", cornerRadius=6)],
+                  rotation=[0, 0, -40 if arrow_up else 40]),
+             node("Right", [rect((0.5, 0.5), size=(12, 28), pos=(8, 8 if arrow_up else -8)), image(INK, "RoundedRectangle", cornerRadius=6)],
+                  rotation=[0, 0, 40 if arrow_up else -40])]
+    return node(name, [rect(anchor, size=(430, 120), pos=(0, 0)), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=60)], [
+        node("Badge", [rect((0, 0.5), size=(84, 84), pos=(62, 0)), image(AMBER, "Circle")], arrow),
+        node("Title", [rect((0, 0.5), (1, 0.5), size=(-140, 44), pos=(56, 20)), text(title, 34, alignment="MiddleLeft")]),
+        node("Body", [rect((0, 0.5), (1, 0.5), size=(-140, 36), pos=(56, -22)), text(body, 21, [0.82, 0.86, 0.92, 1], bold=False, alignment="MiddleLeft")]),
+    ], id=node_id, active=False)
+
+
+def question(name, title, body, node_id, yes, no, size=(820, 330)):
+    """A question panel with two hold buttons bound to the warnings controller."""
+    result = panel(name, title, body, node_id, [
+        hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-180, 70), (320, 90), yes[1], font=32, target=WARNINGS),
+        hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (180, 70), (320, 90), no[1], font=32, target=WARNINGS)], size=size)
+    # The question sits between the title and the buttons.
+    for child in result["children"]:
+        if child["name"] == "Body":
+            child["components"][0]["fields"].update({"anchorMin": [0, 1], "anchorMax": [1, 1], "anchoredPosition": [0, -140], "sizeDelta": [-70, 80]})
+    return result
+
+
+def body_mode_switch():
+    """The full-body / arms-only switch: a hold card whose label and picture show the current mode."""
+    card = hold_button("BodyModeSwitch", "", "Switch", (1, 0), (-80, 100), (150, 150), "Flip", font=24,
+                       target=("bodySwitch", "ArmsOnlyToggleController"))
+    card["id"] = "bodySwitch"
+    # The template's ids carry the suffix; the card's own id replaces "holdSwitch", so its references follow.
+    def retarget(value):
+        if isinstance(value, dict):
+            for key, item in value.items():
+                if key == "ref" and item == "holdSwitch":
+                    value[key] = "bodySwitch"
+                else:
+                    retarget(item)
+        elif isinstance(value, list):
+            for item in value:
+                retarget(item)
+    retarget(card)
+    card["components"] += [{"type": "Toggle", "fields": {"isOn": False}},
+                           {"type": "ArmsOnlyToggleController", "fields": {
+                               "offToOnAnimation": {"ref": "switchArmsPicture"}, "onToOffAnimation": {"ref": "switchFullPicture"},
+                               "armsOnlyLabel": {"ref": "switchArmsLabel"}, "fullBodyLabel": {"ref": "switchFullLabel"}}}]
+
+    def place(o):
+        for component in o["components"]:
+            if component["type"] != "RectTransform":
+                continue
+            if o["name"] == "Ring":
+                component["fields"].update({"anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, -28], "sizeDelta": [40, 40]})
+            if o["name"] == "Label":
+                component["fields"].update({"anchorMin": [0, 0], "anchorMax": [1, 0], "anchoredPosition": [0, 26], "sizeDelta": [-16, 30]})
+        for child in o.get("children", []):
+            place(child)
+    place(card)
+
+    def mini_figure(name, node_id, arms_only):
+        parts = [node("Head", [rect((0.5, 0.5), size=(16, 18), pos=(0, 22)), image(WHITE, "Circle")]),
+                 node("Torso", [rect((0.5, 0.5), size=(18, 26), pos=(0, 2)), image(WHITE, "RoundedRectangle", cornerRadius=8)]),
+                 node("LeftArm", [rect((0.5, 0.5), size=(6, 26), pos=(-15, 14)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, -40]),
+                 node("RightArm", [rect((0.5, 0.5), size=(6, 26), pos=(15, 14)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, 40])]
+        if not arms_only:
+            parts += [node("LeftLeg", [rect((0.5, 0.5), size=(7, 26), pos=(-6, -20)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, -12]),
+                      node("RightLeg", [rect((0.5, 0.5), size=(7, 26), pos=(6, -20)), image(WHITE, "RoundedRectangle", cornerRadius=3)], rotation=[0, 0, 12])]
+        return node(name, [rect((0.5, 0.5), size=(60, 70), pos=(0, -4))], parts, id=node_id)
+
+    for o in card["children"]:
+        if o["name"] == "Base":
+            for child in o["children"]:
+                if child["name"] == "Label":
+                    child["children"] = [
+                        node("FullBody", [rect((0, 0), (1, 1)), text("Full body", 22)], id="switchFullLabel"),
+                        node("ArmsOnly", [rect((0, 0), (1, 1)), text("Arms only", 22)], id="switchArmsLabel", active=False)]
+                    for component in child["components"]:
+                        if component["type"] == "Text":
+                            component["fields"]["text"] = ""
+            o["children"] += [mini_figure("FullBodyPicture", "switchFullPicture", False),
+                              mini_figure("ArmsOnlyPicture", "switchArmsPicture", True)]
+    return card
+
+
+def profile_badge(name, node_id, anchor):
+    return node(name, [rect(anchor, size=(64, 64), pos=(0, -46)),
+                       {"type": "PlayerIconController", "fields": {"nameTagRoot": {"ref": node_id + "Tag"},
+                                                                  "usernameInitialsText": {"ref": node_id + "Initials", "component": "Text"},
+                                                                  "profilePicture": {"ref": node_id + "Picture", "component": "RawImage"}}}], [
+        node("Tag", [rect((0, 0), (1, 1))], [
+            node("Ring", [rect((0, 0), (1, 1), size=(8, 8)), image(ACCENT, "Circle")]),
+            node("Face", [rect((0, 0), (1, 1)), image([0.1, 0.12, 0.2, 1], "Circle")]),
+            node("Picture", [rect((0, 0), (1, 1), size=(-6, -6)), {"type": "RawImage", "fields": {"raycastTarget": False}}], id=node_id + "Picture"),
+            node("Initials", [rect((0, 0), (1, 1)), text("", 24)], id=node_id + "Initials")], id=node_id + "Tag")], id=node_id, active=False)
+
+
+def readout():
+    """The band readout of the debug options: hidden unless they ask for it."""
+    return node("CalibrationReadout", [rect((0, 1), size=(620, 300), pos=(480, -170)), image([0, 0, 0, 0.7], "RoundedRectangle", cornerRadius=12),
+                                       {"type": "CalibrationReadout", "fields": {"contentRoot": {"ref": "readoutContent"}}}], [
+        node("Content", [rect((0, 0), (1, 1), size=(-20, -20))], id="readoutContent")])
 
 
 def scene():
@@ -240,36 +353,73 @@ def scene():
     header = node("Hint", [rect((1, 0.5), size=(150, 360), pos=(-80, 0)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", cornerRadius=24)], [
         node("Accent", [rect((0.5, 1), size=(90, 6), pos=(0, -18)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
         node("Label", [rect((0, 0), (1, 1), size=(-24, -60), pos=(0, -10)), text("Stand in the outline and hold every circle", 26)])])
-    back = hold_button("BackButton", "Back", "Back", (0, 1), (80, -60), (150, 84), "HandleBackButtonPressed", font=28)
-    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back], id="buttons")
+    back = hold_button("BackButton", "Back", "Back", (0, 1), (80, -60), (150, 84), "HandleBackButtonPressed", font=26, narrow=True)
+    help_button = hold_button("HelpButton", "Help", "Help", (0, 1), (80, -160), (150, 84), "OnHelpButtonPressed", font=26, narrow=True)
+    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back, help_button, body_mode_switch()], id="buttons")
     done = node("Calibrated", [rect((0.5, 0.5), size=(560, 150)), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=75)], [
         node("Check", [rect((0, 0.5), size=(96, 96), pos=(80, 0)), image([0.3, 0.95, 0.45, 1], "Circle")], [
             node("Short", [rect((0.5, 0.5), size=(14, 30), pos=(-12, -4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, 45]),
             node("Long", [rect((0.5, 0.5), size=(14, 52), pos=(8, 4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, -40])]),
         node("Label", [rect((0, 0), (1, 1), size=(-140, 0), pos=(60, 0)), text("You're all set!", 46)])], id="calibrated")
-    missing = panel("MissingBands", "We can't see your bands",
-                    "Check that each band sits on its own wrist or ankle, in good light.", "missingBands", [
-                        hold_button("CheckBands", "Check bands", "Check", (0.5, 0), (-170, 70), (300, 90), "OnMissingBandsConfirmed"),
-                        hold_button("TryAgain", "Try again", "Again", (0.5, 0), (170, 70), (300, 90), "OnMissingBandsCancelled")],
-                    size=(820, 330))
+    missing = question("MissingBands", "We can't see your bands",
+                       "Check that each band sits on its own wrist or ankle, in good light.", "missingBands",
+                       ("Check bands", "OnConfirmMissingBand"), ("Try again", "OnCancelMissingBands"))
+    trouble = question("HavingTrouble", "Having trouble?", "The help pages have tips on light, space and where the bands go.",
+                       "havingTrouble", ("Show help", "OnConfirmHavingTrouble"), ("Keep trying", "OnCancelHavingTrouble"))
+    arms_only = question("ArmsOnlySuggestion", "Short on space?",
+                         "Play arms only: only your wrist bands count, and you can stand closer.", "armsOnlySuggestion",
+                         ("Arms only", "OnConfirmArmsOnlySuggestion"), ("Full body", "OnCancelArmsOnlySuggestion"))
+    back_text = ("Step back", "Get your feet in the picture")
+    closer_text = ("Come closer", "Stand nearer to the camera")
+    callouts = node("Callouts", [rect((0, 0), (1, 1))], [
+        callout("SoloMoveBack", *back_text, "soloMoveBack", (0.5, 0.64), False),
+        callout("SoloMoveCloser", *closer_text, "soloMoveCloser", (0.5, 0.64), True),
+        callout("P1MoveBack", *back_text, "p1MoveBack", (0.25, 0.64), False),
+        callout("P1MoveCloser", *closer_text, "p1MoveCloser", (0.25, 0.64), True),
+        callout("P2MoveBack", *back_text, "p2MoveBack", (0.75, 0.64), False),
+        callout("P2MoveCloser", *closer_text, "p2MoveCloser", (0.75, 0.64), True)])
+    camera["children"].append(callouts)
+    camera["children"].append(profile_badge("Player1Badge", "p1Icon", (0.25, 1)))
+    camera["children"].append(profile_badge("Player2Badge", "p2Icon", (0.75, 1)))
+    camera_lost = panel("CameraLost", "No camera picture",
+                        "Check that the camera is plugged in and no other program is using it. We carry on as soon as it is back.",
+                        "cameraLost", [node("Badge", [rect((0.5, 1), size=(64, 64), pos=(0, 30)), image(AMBER, "Circle")], [
+                            node("Bar", [rect((0.5, 0.5), size=(10, 30), pos=(0, 6)), image(INK, "RoundedRectangle", cornerRadius=5)]),
+                            node("Dot", [rect((0.5, 0.5), size=(10, 10), pos=(0, -18)), image(INK, "Circle")])])],
+                        size=(820, 260))
+    camera_lost["active"] = False
     canvas = node("Canvas", [{"type": "Canvas"},
                              {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                                  "matchWidthOrHeight": 0.5}}], [
         node("Background", [rect((0, 0), (1, 1)), image([0.03, 0.04, 0.07, 1])]),
-        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing])
+        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout()])
     systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"},
                                {"type": "CalibrationUIController", "fields": {
-                                   "promptShowTime": 2.5,
+                                   "promptShowTime": 5.0,
                                    "calibDisplayRootTransform": {"ref": "displays", "component": "RectTransform"},
                                    "calibDisplayTemplate": "CalibrationDisplay",
                                    "buttonsGroup": {"ref": "buttons"}, "confirmationPopup": {"ref": "calibrated"},
                                    "frameElements": {"ref": "frame"}, "putABandNonTeamVersion": {"ref": "promptSolo"},
                                    "passTheBands": {"ref": "promptPass"}, "putABandTeamVersion": {"ref": "promptTeam"},
-                                   "missingBands": {"ref": "missingBands"}, "fullBodyGap": 24, "armsOnlyGap": 25}}],
+                                   "warningsController": {"ref": "warnings", "component": "CalibrationWarningsController"},
+                                   "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
+                                   "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
+                                   "p2IconController": {"ref": "p2Icon", "component": "PlayerIconController"},
+                                   "fullBodyGap": 24, "armsOnlyGap": 25}}],
                    id="controller")
-    for prompt_node in (prompt, pass_bands, team_prompt, done, missing):
+    warnings = node("Warnings", [
+        {"type": "CalibrationWarningsController", "fields": {
+            "solo_moveCloser": {"ref": "soloMoveCloser"}, "solo_moveBack": {"ref": "soloMoveBack"},
+            "p1_moveCloser": {"ref": "p1MoveCloser"}, "p1_moveBack": {"ref": "p1MoveBack"},
+            "p2_moveCloser": {"ref": "p2MoveCloser"}, "p2_moveBack": {"ref": "p2MoveBack"},
+            "havingTrouble": {"ref": "havingTrouble"}, "missingBands": {"ref": "missingBands"},
+            "armsOnlySuggestion": {"ref": "armsOnlySuggestion"}, "cameraLost": {"ref": "cameraLost"},
+            "armsOnlyCheckDuration": 30}},
+        # The calibration screen draws its own call-outs from the watcher's events.
+        {"type": "ProximityWarningManager", "fields": {"bypassUI": False}}], id="warnings")
+    for prompt_node in (prompt, pass_bands, team_prompt, done, missing, trouble, arms_only):
         prompt_node["active"] = False
-    return {"objects": [systems, canvas]}
+    return {"objects": [systems, warnings, canvas]}
 
 
 def write(path, document):

@@ -326,8 +326,8 @@ def main():
                     hold_button("mainmenu", "MAIN MENU", (420, -120), results_ref, "GoToMainMenu"),
                     hold_button("savevideo", "SAVE VIDEO", (0, -245), results_ref, "OnSaveVideoButton")],
                    node_id="endmenu", active=False),
-              node("ClipStatus", [rect((-330, -40), (600, 36), anchor=(1, 1)),
-                                  text("", 22, (0.85, 0.88, 0.95, 1), alignment="MiddleRight")], node_id="clipstatus",
+              node("ClipStatus", [rect((-220, -52), (400, 64), anchor=(1, 1)),
+                                  text("", 20, (0.85, 0.88, 0.95, 1), alignment="MiddleRight")], node_id="clipstatus",
                    active=False)],
              node_id="results"),
     ]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bands/calibration/fixed_band_sets.h"
 #include "engine/log.h"
 #include "tracking/bodytracking/point_type_error.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
@@ -233,14 +234,8 @@ void ColorBandDetectionManager::ForceColorAssignment() {
 }
 
 void ColorBandDetectionManager::ForceColorAssignment(bool flippedHorizontally) {
-    using Colors::ColorName;
     continuousCalibration = false;
-    const auto index = [](ColorName name) { return Colors::ToIndex(name); };
-    const std::array<ColorBandsCalibration::ColorIndexes, 2> fixed{
-        ColorBandsCalibration::ColorIndexes{index(ColorName::Red), index(ColorName::Yellow), index(ColorName::Purple),
-                                            index(ColorName::DarkGreen)},
-        ColorBandsCalibration::ColorIndexes{index(ColorName::DarkBlue), index(ColorName::LightGreen),
-                                            index(ColorName::LightBlue), index(ColorName::Pink)}};
+    const auto& fixed = FixedBandSets::Get();
     for (std::size_t player = 0; player < calibrations.size() && player < fixed.size(); ++player) {
         auto colors = fixed[player];
         if (flippedHorizontally) {

@@ -250,7 +250,7 @@ void ScoreViewController::FollowGalleryCopy() {
         [alive = Engine::Live<ScoreViewController>(this)](const std::filesystem::path& path, const std::string& error) {
             if (!alive) return;
             alive->ShowClipStatus(path.empty() ? "Could not save the video: " + WithoutFolder(error)
-                                               : "Video saved: " + (path.parent_path().filename() / path.filename()).string());
+                                               : "Video saved to " + path.parent_path().filename().string() + ": " + path.filename().string());
         });
 }
 

@@ -1,11 +1,15 @@
 #include "testing/debugview/simulated_dancers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "core/game_manager.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
+#include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/clap.h"
 #include "gameplay/moves/pose.h"
 #include "gameplay/moves/swipe.h"
@@ -47,6 +51,11 @@ glm::vec2 CentreOf(const Engine::Node& node) {
 constexpr float ClapHalfGap = 0.12f;  // of the clap's own width
 
 constexpr double NotYet = 1e12;
+// Camera-image pixels a grid may stray before the figure walks after it (the lock-step reading of
+// tweened grids is never quite still).
+constexpr float WalkThreshold = 6.0f;
+// The least distance between two dancers' floor points, in statures: shoulder to shoulder.
+constexpr float SideBySide = 0.42f;
 
 }  // namespace
 
@@ -70,6 +79,9 @@ void SimulatedDancers::Follow(Gameplay::BaseMove<>& move, const Simulation::Anno
         const double lateDraw = std::uniform_real_distribution<double>(0.0, 1.0)(random);
         entry.skipped = skipDraw < settings.missRate;
         entry.late = lateDraw * settings.lateSeconds;
+        if (entry.skipped)
+            Engine::Log::Info("Simulated dancer of player ", settings.player, " leaves out a move at cell ", move.moveRef->position.x, ",",
+                              move.moveRef->position.y);
     }
     entry.skipped = entry.skipped || settings.skill == DancerSkill::Idle;
     const auto limbFor = [&](const Core::BodyTracking::UIPointType point) {
@@ -207,9 +219,50 @@ void SimulatedDancers::OnLateUpdate() {
                                           [now](const Simulation::DancerTarget& target) { return now - target.until > KeepEndedSeconds; });
     });
 
+    // Each stands under its player's grid while the song plays (a new walk when the grid stands
+    // elsewhere than the last walk led: switch sides, the twisted phase), never out of the picture, and
+    // never in another dancer's place: where grids overlap they stand side by side and reach across.
+    std::map<int, float> standAt;
+    if (Core::GameManager::CurrentGameState() == Core::GameManager::GameState::Play) {
+        std::vector<std::pair<float, const Simulation::AnnouncedDancer*>> order;
+        for (const Simulation::AnnouncedDancer& dancer : dancers) {
+            Engine::RectTransform* grid = dancer.settings.player == 2 ? Gameplay::GridManager::Player2Grid() : Gameplay::GridManager::Player1Grid();
+            if (!grid) continue;
+            const float margin = dancer.stature * 0.3f;
+            standAt[dancer.personIndex] = std::clamp(toImage(grid->WorldRect().Center()).x, margin, std::max(margin, imageSize.x - margin));
+            const auto walked = walks_.find(dancer.personIndex);
+            const float standing = dancer.floorX + (walked == walks_.end() ? 0.0f : Simulation::DancerOffset(walked->second.steps, now, dancer.stature));
+            order.emplace_back(standing, &dancer);
+        }
+        // Two dancers wanting the same place keep the sides they stand on now.
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            const float wantedA = standAt[a.second->personIndex];
+            const float wantedB = standAt[b.second->personIndex];
+            if (std::abs(wantedA - wantedB) > 1.0f) return wantedA < wantedB;
+            return a.first < b.first;
+        });
+        for (std::size_t index = 1; index < order.size(); ++index) {
+            float& left = standAt[order[index - 1].second->personIndex];
+            float& right = standAt[order[index].second->personIndex];
+            const float gap = SideBySide * std::max(order[index - 1].second->stature, order[index].second->stature);
+            if (right - left < gap) {
+                const float middle = (left + right) * 0.5f;
+                left = middle - gap * 0.5f;
+                right = middle + gap * 0.5f;
+            }
+        }
+    }
     for (const Simulation::AnnouncedDancer& dancer : dancers) {
         AssignLimbs(dancer.personIndex, now);
         auto targets = std::make_shared<Simulation::DancerTargets>();
+        Walk& walk = walks_[dancer.personIndex];
+        if (const auto found = standAt.find(dancer.personIndex); found != standAt.end()) {
+            const float wanted = found->second - dancer.floorX;
+            const float led = walk.steps.empty() ? 0.0f : walk.steps.back().toOffset;
+            if (std::abs(wanted - led) > WalkThreshold)
+                walk.steps.push_back({now, Simulation::DancerOffset(walk.steps, now, dancer.stature), wanted});
+        }
+        targets->steps = walk.steps;
         for (const Followed& entry : followed_)
             if (entry.personIndex == dancer.personIndex && !entry.skipped)
                 for (std::size_t index = 0; index < entry.targets.size(); ++index)
@@ -224,6 +277,7 @@ void SimulatedDancers::OnDisable() {
     for (const int person : published_) Simulation::DancerBoard::Publish(person, nullptr);
     published_.clear();
     followed_.clear();
+    walks_.clear();
     random_.clear();
 }
 

@@ -4,7 +4,8 @@
 // draws with (mirroring, aspect fit), and publishes the dancer's limb targets for the capture thread.
 // Touch spots: the named limb end onto the spot, held until the move ends. Swipes: onto the handle,
 // then, once the swipe is alive, along its chevrons to the end. Claps: both hands onto the spot once
-// it is alive (hands resting there before do not count). Poses: every limb onto its sub-spot.
+// it is alive (hands resting there before do not count). Poses: every limb onto its sub-spot. When
+// its player's grid moves (switch sides, the twisted phase) the figure walks to stand under it.
 //
 // Skills: perfect (every move), sloppy (seeded: leaves out missRate of the moves, late by up to
 // lateSeconds), idle (no targets), wrong-limb (the other hand or foot). Does nothing while no camera
@@ -70,6 +71,11 @@ private:
     std::vector<Followed> followed_;
     std::map<int, std::mt19937_64> random_;
     std::vector<int> published_;
+    // Per person: its walks so far.
+    struct Walk {
+        std::vector<Simulation::DancerStep> steps;
+    };
+    std::map<int, Walk> walks_;
 };
 
 }  // namespace Kinetra::Testing::DebugView

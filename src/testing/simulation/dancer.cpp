@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -120,8 +121,22 @@ glm::vec2 DancerLimbEnd(const DancerTarget& target, const glm::vec2 start, const
     return target.stroke.back();
 }
 
+float DancerOffset(const std::vector<DancerStep>& steps, const double seconds, const float stature) {
+    const DancerStep* current = nullptr;
+    for (const DancerStep& step : steps)
+        if (step.from <= seconds) current = &step;
+    if (!current) return 0.0f;
+    const double speed = static_cast<double>(WalkingSpeed * std::max(stature, 1.0f));
+    const double walk = std::max(MinimumWalkSeconds, std::abs(static_cast<double>(current->toOffset - current->fromOffset)) / speed);
+    return current->fromOffset + (current->toOffset - current->fromOffset) * static_cast<float>(Ease((seconds - current->from) / walk));
+}
+
 void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, const double seconds) {
     const float stature = pose.placement.stature;
+    if (const float offset = DancerOffset(targets.steps, seconds, stature); offset != 0.0f) {
+        pose.placement.floor.x += offset;
+        for (glm::vec2& joint : pose.joints) joint.x += offset;
+    }
     for (const Limb limb : {Limb::LeftArm, Limb::RightArm, Limb::LeftLeg, Limb::RightLeg}) {
         const glm::vec2 rest = pose[JointsOf(limb).end];
         // The latest target of this limb that has begun; the one before it, if still held when this one

@@ -49,14 +49,26 @@ struct DancerTarget {
     double strokeSeconds = 0.0;
 };
 
+// The figure walks sideways from `fromOffset` to `toOffset` (pixels from where its keyframes put it)
+// starting at `from`, at a walking pace, eased: to stand under a grid that moved.
+struct DancerStep {
+    double from = 0.0;
+    float fromOffset = 0.0f;
+    float toOffset = 0.0f;
+};
+
 struct DancerTargets {
     std::vector<DancerTarget> targets;
+    std::vector<DancerStep> steps{};  // in time order
 };
 
 // A dancer the camera announced: its person in the script and its settings.
 struct AnnouncedDancer {
     int personIndex = 0;
     DancerSettings settings;
+    // At the script's start: the game side places and paces walks with them.
+    float stature = 330.0f;
+    float floorX = 320.0f;
 };
 
 // The hand-over between the game (main thread) and the simulated camera (capture thread): a short
@@ -80,11 +92,18 @@ inline constexpr double MinimumTravelSeconds = 0.25;
 // A stroke starts this long after the limb arrived at its start, so the game sees it there first.
 inline constexpr double StrokeSettleSeconds = 0.2;
 
+// Walking pace (statures per second) and the shortest walk.
+inline constexpr float WalkingSpeed = 1.2f;
+inline constexpr double MinimumWalkSeconds = 0.5;
+
+// How far the figure stands from its keyframed place at `seconds`.
+float DancerOffset(const std::vector<DancerStep>& steps, double seconds, float stature);
+
 // Where the target puts its limb end at `seconds` (from `start`, up to `until`).
 glm::vec2 DancerLimbEnd(const DancerTarget& target, glm::vec2 start, double seconds, float stature);
 
-// Moves the pose's limbs (by two-bone IK, within reach) as the targets ask at `seconds`; limbs without
-// a target keep the keyframed pose, which is their rest.
+// Moves the figure by its walk, then its limbs (by two-bone IK, within reach) as the targets ask at
+// `seconds`; limbs without a target keep the keyframed pose, which is their rest.
 void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, double seconds);
 
 }  // namespace Kinetra::Testing::Simulation

@@ -14,7 +14,11 @@ SimulatedCameraReader::SimulatedCameraReader(Script script) : simulation_(std::m
     const Script& opened = simulation_.GetScript();
     std::vector<AnnouncedDancer> dancers;
     for (std::size_t index = 0; index < opened.people.size(); ++index)
-        if (opened.people[index].dancer) dancers.push_back({static_cast<int>(index), *opened.people[index].dancer});
+        if (opened.people[index].dancer)
+        {
+            const Placement start = opened.people[index].timeline.At(0.0).placement;
+            dancers.push_back({static_cast<int>(index), *opened.people[index].dancer, start.stature, start.floor.x});
+        }
     DancerBoard::Announce(std::move(dancers), opened.width, opened.height);
 }
 

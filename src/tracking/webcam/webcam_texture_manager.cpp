@@ -135,6 +135,16 @@ Engine::SharedCameraFrame WebcamTextureManager::CurrentFrame(int deviceIndex) {
     return found->second->Texture()->Frame();
 }
 
+std::uint64_t WebcamTextureManager::PlayersCameraFrameSequence() {
+    const auto frame = CurrentFrame(playersCameraIndex);
+    return frame ? frame->sequence : 0;
+}
+
+bool WebcamTextureManager::PlayersCameraHasFailed() {
+    const auto found = activeOutputs.find(playersCameraIndex);
+    return found != activeOutputs.end() && found->second && found->second->HasFailed();
+}
+
 WebcamTextureManager::TextureHandle WebcamTextureManager::GetTexture(const std::string& deviceName, int width, int height) {
     if (const auto chosen = GetDeviceForIndex(playersCameraIndex); chosen && chosen->Name() == deviceName)
         return GetTexture(playersCameraIndex, width, height);

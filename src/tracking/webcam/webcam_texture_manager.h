@@ -4,6 +4,7 @@
 // is the V4L2 capture device at that position in the device list.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,6 +63,10 @@ public:
     // The newest image of the device's running output, as captured (never the display texture's
     // copy); null while it is not running or has no image yet. Does not open the device.
     static Engine::SharedCameraFrame CurrentFrame(int deviceIndex);
+    // The players' camera as a screen watches it: the newest image's sequence number (0 before the
+    // first image or without a running output) and whether its output has failed.
+    static std::uint64_t PlayersCameraFrameSequence();
+    static bool PlayersCameraHasFailed();
     // Players see the camera image mirrored, as in a mirror, while the pose model gets it as captured
     // (a person's own left hand on the image's right). Everything that maps between the two reads
     // this one setting: the display's mirroring, the side targets of player matching, forced band

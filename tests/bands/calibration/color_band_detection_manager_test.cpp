@@ -4,6 +4,7 @@
 
 #include "support/band_image.h"
 #include "bands/calibration/color_band_detection_manager.h"
+#include "bands/calibration/fixed_band_sets.h"
 #include "core/game_manager.h"
 #include "engine/errors.h"
 #include "engine/log.h"
@@ -353,6 +354,49 @@ TEST_F(DetectionManager, PlayersWithoutASkeletonAddNothing) {
     Manager::PlayerCountChanged(0);
     EXPECT_FALSE(Manager::AllCalibrationsComplete());
     EXPECT_TRUE(Manager::AreCorrectBandsDetected());
+}
+
+}  // namespace
+
+namespace {
+
+using Kinetra::Core::Calibration::FixedBandSets;
+
+TEST(FixedBandSets, TheShippedTableHoldsPlayerOnesAndPlayerTwosSets) {
+    const auto& sets = FixedBandSets::Get();
+    ASSERT_GE(sets.size(), 2u);
+    EXPECT_EQ(sets[0], (FixedBandSets::Set{0, 1, 5, 6})) << "Red, Yellow, Purple, DarkGreen";
+    EXPECT_EQ(sets[1], (FixedBandSets::Set{3, 2, 7, 4})) << "DarkBlue, LightGreen, LightBlue, Pink";
+}
+
+TEST(FixedBandSets, AMalformedTableIsAnErrorNamingTheFileAndField) {
+    struct Row {
+        const char* name;
+        const char* document;
+        const char* field;
+    };
+    const Row rows[] = {
+        {"no players", R"({})", "players"},
+        {"one set", R"({"players": [{"leftWrist": "Red", "rightWrist": "Yellow", "leftAnkle": "Pink", "rightAnkle": "Purple"}]})", "players"},
+        {"unknown colour",
+         R"({"players": [{"leftWrist": "Teal", "rightWrist": "Yellow", "leftAnkle": "Pink", "rightAnkle": "Purple"}, {}]})",
+         "players[0].leftWrist"},
+        {"ankle colour on a wrist",
+         R"({"players": [{"leftWrist": "Red", "rightWrist": "Pink", "leftAnkle": "Purple", "rightAnkle": "DarkGreen"}, {}]})",
+         "players[0].rightWrist"},
+        {"a colour worn twice",
+         R"({"players": [{"leftWrist": "Red", "rightWrist": "Yellow", "leftAnkle": "Pink", "rightAnkle": "Purple"},
+                         {"leftWrist": "Red", "rightWrist": "DarkBlue", "leftAnkle": "DarkGreen", "rightAnkle": "LightBlue"}]})",
+         "players[1].leftWrist"},
+        {"missing limb", R"({"players": [{"leftWrist": "Red"}, {}]})", "players[0].rightWrist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Engine::LogCapture log;
+        EXPECT_FALSE(FixedBandSets::FromJson(nlohmann::json::parse(row.document), "FixedBandSets.json").has_value());
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "FixedBandSets.json"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, std::string("field ") + row.field + ":"));
+    }
 }
 
 }  // namespace

@@ -94,6 +94,41 @@ TEST(DancerLimbEnd, AStrokeWaitsOnItsStartThenDrawsThePolylineAndHoldsItsEnd) {
     EXPECT_NEAR(glm::distance(DancerLimbEnd(target, start, 1.0 + travel + StrokeSettleSeconds * 0.5, stature), target.point), 0.0f, 0.5f);
 }
 
+// A grid that moved: the whole figure walks after it at a walking pace and stays there; a second walk
+// sets off from where the first had got to.
+TEST(ApplyDancerTargets, TheFigureWalksSidewaysAfterItsGrid) {
+    const Pose rest = Rest();
+    const float walk = static_cast<float>(std::max(MinimumWalkSeconds, 200.0 / (WalkingSpeed * 330.0)));
+    DancerTargets targets;
+    targets.steps = {{1.0, 0.0f, 200.0f}};
+    struct Moment {
+        const char* name;
+        double seconds;
+        float offset;
+    };
+    const Moment moments[] = {{"before the walk", 0.9, 0.0f}, {"half-way", 1.0 + walk * 0.5, 100.0f}, {"there, and staying", 1.0 + walk + 5.0, 200.0f}};
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        Pose pose = rest;
+        ApplyDancerTargets(pose, targets, moment.seconds);
+        EXPECT_NEAR(pose[Joint::Nose].x - rest[Joint::Nose].x, moment.offset, 0.5f);
+        EXPECT_NEAR(pose[Joint::LeftAnkle].x - rest[Joint::LeftAnkle].x, moment.offset, 0.5f);
+        EXPECT_NEAR(pose.placement.floor.x - rest.placement.floor.x, moment.offset, 0.5f);
+    }
+    // Turned back half-way: from where it was, without a jump.
+    const double turn = 1.0 + walk * 0.5;
+    targets.steps.push_back({turn, DancerOffset(targets.steps, turn, 330.0f), 0.0f});
+    EXPECT_NEAR(DancerOffset(targets.steps, turn, 330.0f), 100.0f, 0.5f);
+    EXPECT_NEAR(DancerOffset(targets.steps, turn + 10.0, 330.0f), 0.0f, 0.5f);
+    // A limb target is in image space: reached from where the figure now stands.
+    DancerTargets reaching;
+    reaching.steps = {{1.0, 0.0f, 200.0f}};
+    reaching.targets = {{Limb::LeftArm, rest[Joint::LeftShoulder] + glm::vec2{280.0f, -20.0f}, 0.0, 100.0}};
+    Pose pose = rest;
+    ApplyDancerTargets(pose, reaching, 1.0 + walk + 1.0);  // out of reach from where it stood before
+    EXPECT_NEAR(glm::distance(pose[Joint::LeftWrist], reaching.targets[0].point), 0.0f, 0.5f);
+}
+
 TEST(ApplyDancerTargets, AMoveOutOfReachStretchesTowardsItWithoutBreakingTheArm) {
     Pose pose = Rest();
     const glm::vec2 shoulder = pose[Joint::LeftShoulder];
