@@ -112,6 +112,14 @@ std::string SupportedLanguages() {
     return list;
 }
 
+// "neon-step, pulse-runner, ..." by folder name, as --song and --play take them.
+std::string ShippedSongs() {
+    std::string list;
+    for (const auto& song : Kinetra::Gameplay::SongDataCollection::Shipped().songList)
+        if (song) list += (list.empty() ? "" : ", ") + song->folder.filename().string();
+    return list.empty() ? "none" : list;
+}
+
 // Everything about the command line that can be wrong is found here, before a window or a sound
 // device opens. Returns the exit status when the process ends here (help, version, a bad option).
 std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) {
@@ -164,12 +172,12 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
     }
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
-        if (!song) return usageError("--song: no shipped song '" + options.song + "'");
+        if (!song) return usageError("--song: no shipped song '" + options.song + "'; the shipped songs are " + ShippedSongs());
         checked.songGuid = song->guid;
     }
     if (!options.play.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
-        if (!song) return usageError("--play: no shipped song '" + options.play + "'");
+        if (!song) return usageError("--play: no shipped song '" + options.play + "'; the shipped songs are " + ShippedSongs());
         Kinetra::Gameplay::PlayRequest request;
         request.song = song->guid;
         try {

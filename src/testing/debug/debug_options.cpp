@@ -4,6 +4,7 @@
 
 #include "bands/calibration/color_band_detection_manager.h"
 #include "bands/colors/color_band_finder.h"
+#include "calibration_ui/calibration_readout.h"
 #include "calibration_ui/calibration_ui_controller.h"
 #include "core/game_manager.h"
 #include "engine/preferences.h"
@@ -12,6 +13,7 @@
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/tutorial/tutorial_controller.h"
 #include "services/updates/app_update.h"
+#include "ui/menus/global_overlay_canvas.h"
 #include "ui/pointrendering/tracked_skeleton_overlay.h"
 
 namespace Kinetra::Testing::Debug {
@@ -130,8 +132,9 @@ void DebugOptions::SetForceUpdateModal(const bool value) {
 }
 
 void DebugOptions::DismissAppUpdate() {
-    using Core::Updates::AppUpdate;
-    if (AppUpdate::overlayShown && AppUpdate::overlayShown()) AppUpdate::closeRequested.Raise();
+    using UI::Scenes::Overlay::GlobalOverlayCanvas;
+    if (GlobalOverlayCanvas::ActiveOverlay() == GlobalOverlayCanvas::Overlays::AppUpdateAvailable)
+        GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::None);
 }
 
 void DebugOptions::SkipCalibration() {
@@ -141,7 +144,7 @@ void DebugOptions::SkipCalibration() {
 
 void DebugOptions::SetShowCalibrationDiagnostic(const bool value) {
     showCalibrationDiagostic = value;
-    if (links.setCalibReadoutVisibility) links.setCalibReadoutVisibility(value);
+    Core::Calibration::CalibrationReadout::SetCalibReadoutVisibility(value);
 }
 
 void DebugOptions::SetShowTrackedSkeletons(const bool value) {

@@ -3,9 +3,7 @@
 // in the subsystem that owns it. The stored toggle values start false at every launch and are never
 // saved; the colour adjustments change the band finder's shared values directly.
 //
-// The calibration readout is not part of this build yet: its option reaches it through `links`, which
-// its owner fills; empty, the option only keeps its stored value. The move completion links are test
-// seams (empty: the tutorial controller and the move manager themselves).
+// The move completion links are test seams (empty: the tutorial controller and the move manager).
 #pragma once
 
 #include <functional>
@@ -29,7 +27,6 @@ public:
 
     // Where options reach what this layer cannot name. Each may be empty.
     struct Links {
-        std::function<void(bool)> setCalibReadoutVisibility;
         std::function<void(int)> tutorialCompleteActiveMoves;
         std::function<void(int)> moveManagerCompleteActiveMoves;
     };

@@ -16,7 +16,10 @@
 #include "engine/render/debug_option_registry.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/move_manager.h"
+#include "calibration_ui/calibration_readout.h"
+#include "engine/world.h"
 #include "services/updates/app_update.h"
+#include "ui/menus/global_overlay_canvas.h"
 #include "support/band_image.h"
 #include "support/temporary_folder.h"
 #include "testing/debug/debug_options.h"
@@ -104,26 +107,36 @@ TEST_F(DebugOptionsTest, ForcingTheUpdateNoticeForgetsWhenItWasLastShown) {
 }
 
 TEST_F(DebugOptionsTest, SwitchingUpdatesOffClosesOnlyTheUpdateNotice) {
-    using Core::Updates::AppUpdate;
+    using UI::Scenes::Overlay::GlobalOverlayCanvas;
+    using Overlays = GlobalOverlayCanvas::Overlays;
+    Engine::World world;
+    Engine::Node& root = world.CreateNode("Overlays");
+    auto& canvas = root.AddComponent<GlobalOverlayCanvas>();
+    for (const char* name : {"FAQ", "ArmsOnly", "AppUpdate"}) canvas.overlays.emplace_back(&world.CreateNode(name, &root));
     struct Case {
         const char* name;
-        bool updateNoticeShown;
-        int expectedCloses;
+        Overlays shown;
+        Overlays after;
     };
-    for (const Case& row : {Case{"the update notice shows", true, 1}, Case{"another overlay shows", false, 0}}) {
+    for (const Case& row : {Case{"the update notice shows", Overlays::AppUpdateAvailable, Overlays::None},
+                            Case{"another overlay shows", Overlays::FAQ, Overlays::FAQ}}) {
         SCOPED_TRACE(row.name);
-        int closes = 0;
-        Engine::ScopedSubscription<> closing(AppUpdate::closeRequested, [&] { ++closes; });
-        AppUpdate::overlayShown = [&] { return row.updateNoticeShown && closes == 0; };
+        GlobalOverlayCanvas::ShowOverlay(row.shown);
         ASSERT_TRUE(DebugOptionRegistry::SetToggle("AppUpdatesEnabled", false));
-        EXPECT_FALSE(AppUpdate::Enabled());
-        EXPECT_EQ(closes, row.expectedCloses);
-        AppUpdate::SetEnabled(true);
-        closes = 0;
+        EXPECT_FALSE(Core::Updates::AppUpdate::Enabled());
+        EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), row.after);
+        Core::Updates::AppUpdate::SetEnabled(true);
+        GlobalOverlayCanvas::ShowOverlay(row.shown);
         ASSERT_TRUE(DebugOptionRegistry::Press("DismissAppUpdate"));
-        EXPECT_EQ(closes, row.expectedCloses);
+        EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), row.after);
     }
-    AppUpdate::overlayShown = nullptr;
+}
+
+TEST_F(DebugOptionsTest, TheCalibrationDiagnosticReachesTheReadout) {
+    ASSERT_TRUE(DebugOptionRegistry::SetToggle("ShowCalibrationDiagnostic", true));
+    EXPECT_TRUE(Core::Calibration::CalibrationReadout::calibReadoutVisible);
+    EXPECT_TRUE(DebugOptions::Current()->showCalibrationDiagostic);
+    DebugOptionRegistry::SetToggle("ShowCalibrationDiagnostic", false);
 }
 
 TEST_F(DebugOptionsTest, TogglesReachTheGridAndTheMoveManager) {
