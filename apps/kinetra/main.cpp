@@ -24,6 +24,7 @@
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/user_songs.h"
 #include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
@@ -31,6 +32,7 @@
 #include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/render/debug_panel.h"
 #include "engine/render/display.h"
 #include "engine/render/input.h"
 #include "engine/render/render_loop.h"
@@ -40,6 +42,7 @@
 #include "demo.h"
 #include "options.h"
 #include "testing/debugview/debug_view_components.h"
+#include "testing/debug/debug_options.h"
 #include "testing/reports/report_components.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/play_driver.h"
@@ -109,6 +112,14 @@ std::string SupportedLanguages() {
     return list;
 }
 
+// "neon-step, pulse-runner, ..." by folder name, as --song and --play take them.
+std::string ShippedSongs() {
+    std::string list;
+    for (const auto& song : Kinetra::Gameplay::SongDataCollection::Shipped().songList)
+        if (song) list += (list.empty() ? "" : ", ") + song->folder.filename().string();
+    return list.empty() ? "none" : list;
+}
+
 // Everything about the command line that can be wrong is found here, before a window or a sound
 // device opens. Returns the exit status when the process ends here (help, version, a bad option).
 std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) {
@@ -161,12 +172,12 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
     }
     if (!options.song.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
-        if (!song) return usageError("--song: no shipped song '" + options.song + "'");
+        if (!song) return usageError("--song: no shipped song '" + options.song + "'; the shipped songs are " + ShippedSongs());
         checked.songGuid = song->guid;
     }
     if (!options.play.empty()) {
         const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
-        if (!song) return usageError("--play: no shipped song '" + options.play + "'");
+        if (!song) return usageError("--play: no shipped song '" + options.play + "'; the shipped songs are " + ShippedSongs());
         Kinetra::Gameplay::PlayRequest request;
         request.song = song->guid;
         try {
@@ -211,6 +222,7 @@ struct Game {
     std::optional<Engine::Audio::AudioSystem> audio;
     std::unique_ptr<Engine::Display> display;
     std::optional<Engine::RenderLoop> renderLoop;
+    std::optional<Engine::DebugPanel> debugPanel;
     std::size_t screenshotsLeft = 0;
     bool screenshotFailed = false;
     std::string currentScene;
@@ -228,6 +240,8 @@ struct Game {
     bool clipWatched = false;
     std::string tutorialLeftFor;
     std::string tutorialProgress;
+    // Last, so it stops its worker before the world goes.
+    std::unique_ptr<Kinetra::Gameplay::UserSongLibrary> userSongs;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -267,6 +281,11 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     }
     Game& running = *game;
     running.renderLoop.emplace(running.world, *running.display);
+    // Testers' shortcuts: only development builds open the panel; in others the key does nothing.
+    running.debugPanel.emplace(*running.renderLoop);
+    running.debugPanel->SetAllowed(Kinetra::Core::ApplicationInformation::Environment() == Kinetra::Core::ApplicationEnv::Dev);
+    Kinetra::Testing::Debug::DebugOptions::CreateAtAppLoad();
+    if (options.debugPanel && !running.debugPanel->Open()) Engine::Log::Warning("--debug-panel: the debug panel opens only in development builds");
     running.screenshotsLeft = checked.screenshots.size();
     for (const auto& request : checked.screenshots) running.renderLoop->RequestScreenshot(request);
     running.shots = {running.renderLoop->ScreenshotTaken, [&running](const std::filesystem::path& path, bool saved) {
@@ -316,6 +335,10 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
                         if (running.currentScene == "Menu" || running.currentScene == "Startup") running.backToDesktop = true;
                         else running.world.LoadSceneAsync("Menu");
                     }};
+    // The player's own songs: charted in the background while the game runs; nothing when nothing can be saved.
+    if (Engine::DataFolder::SavingEnabled())
+        running.userSongs = std::make_unique<Kinetra::Gameplay::UserSongLibrary>(
+            running.world, Engine::Paths::PersistentDataPath() / "songs", Kinetra::Gameplay::UserSongLibrary::DefaultChartTool());
     Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
                       Engine::Locale::Current(), ", camera ", options.camera, ", data in ",
                       Engine::Paths::PersistentDataPath().string(), ")");

@@ -74,6 +74,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
         else if (argument == "--auto-complete") options.autoComplete = value();
         else if (argument == "--results-json") options.resultsJson = value();
         else if (argument == "--save-video") options.saveVideo = true;
+        else if (argument == "--debug-panel") options.debugPanel = true;
         else if (argument == "--videos-dir") options.videosDir = value();
         else if (argument == "--api-base-url") {
             options.apiBaseUrl = value();
@@ -126,6 +127,7 @@ std::string UsageText() {
            "  --auto-complete P  with --play: moves of player 1, 2 or 1,2 complete themselves\n"
            "  --results-json PATH  with --play: also write the results to PATH as JSON\n"
            "  --save-video       with --play: copy the clip into the videos folder at the results\n"
+           "  --debug-panel      open the debug options panel (the grave key ` opens and closes it; development builds)\n"
            "  --videos-dir DIR   the videos folder (default: xdg-user-dir VIDEOS, else ~/Videos)\n"
            "  --demo             the demonstration: a song played Solo by a simulated dancer to the results,\n"
            "                     with screenshots (and the clip) kept under the data folder; ends by itself\n"

@@ -24,6 +24,7 @@ struct Options {
     std::string resultsJson;       // with play: write the results here as JSON
     std::vector<std::string> screenshots;  // FRAME:PATH each
     bool saveVideo = false;        // with play: copy the clip into the videos folder at the results
+    bool debugPanel = false;       // open the debug options panel at start (development builds)
     std::string videosDir;         // instead of the user's videos folder
     bool demo = false;             // the demonstration; also a headless run given nothing else to do
     std::string apiBaseUrl;        // the backend server's https base address (the update check)

@@ -3,8 +3,13 @@
 #include "core/game_manager.h"
 #include "engine/world.h"
 #include "media/sfx/ui_sfx_manager.h"
+#include "ui/menus/global_overlay_canvas.h"
 
 namespace Kinetra::Core::Calibration {
+
+std::function<void()> ArmsOnlyToggleController::showArmsOnlyModal = [] {
+    UI::Scenes::Overlay::GlobalOverlayCanvas::ShowOverlay(UI::Scenes::Overlay::GlobalOverlayCanvas::Overlays::ArmsOnlyModal);
+};
 
 namespace {
 void SetActive(const Engine::Live<Engine::Node>& node, bool active) {

@@ -20,8 +20,8 @@ namespace Kinetra::Core::Calibration {
 class ArmsOnlyToggleController : public Engine::Component {
 public:
     static constexpr float LabelDelay = 0.66f;
-    // Opens the arms-only explanation; the overlay's owner sets it (none: nothing opens).
-    static inline std::function<void()> showArmsOnlyModal;
+    // Opens the arms-only explanation (the global overlay; tests count calls instead).
+    static std::function<void()> showArmsOnlyModal;
 
     Engine::Live<Engine::Node> offToOnAnimation;
     Engine::Live<Engine::Node> onToOffAnimation;

@@ -14,6 +14,7 @@
 #include "players/player_manager.h"
 #include "services/analytics/analytics.h"
 #include "storage/profiles/profile_manager.h"
+#include "ui/menus/global_overlay_canvas.h"
 #include "ui/pointrendering/render_tracked_players.h"
 
 namespace Kinetra::Core::Calibration {
@@ -247,7 +248,7 @@ void CalibrationUIController::OnTutorialVideoClosed() {
 
 void CalibrationUIController::OnHelpButtonPressed() {
     PlaySound(SFX::UiSoundType::GesturalBuildOn);
-    Engine::Log::Info("Calibration: help requested");
+    UI::Scenes::Overlay::GlobalOverlayCanvas::ShowOverlay(UI::Scenes::Overlay::GlobalOverlayCanvas::Overlays::FAQ);
 }
 
 void CalibrationUIController::LayoutCalibrationDisplays() {

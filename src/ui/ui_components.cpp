@@ -36,6 +36,7 @@
 #include "ui/widgets/text_autosize_group.h"
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
+#include "ui/widgets/vignette_selector.h"
 
 namespace Kinetra::UI {
 
@@ -63,6 +64,7 @@ void RegisterUIComponents() {
     registry.Register<Utility::SpeedUpKey>("SpeedUpKey");
     registry.Register<Utilities::LoadSceneButtonController>("LoadSceneButtonController");
     registry.Register<Utilities::ButtonProxy>("ButtonProxy");
+    registry.Register<Utilities::VignetteSelector>("VignetteSelector");
     registry.Register<PointTracking::UITrackedPointInteractable>("UITrackedPointInteractable");
     registry.Register<PointTracking::UITrackedPointHoldInteractable>("UITrackedPointHoldInteractable");
     registry.Register<PointTracking::GesturalButtonController>("GesturalButtonController");

@@ -18,6 +18,7 @@ struct SwitchFixture : ::testing::Test {
     Engine::Toggle* toggle = nullptr;
     ArmsOnlyToggleController* dress = nullptr;
     int modalsShown = 0;
+    std::function<void()> gameModal = ArmsOnlyToggleController::showArmsOnlyModal;
 
     void SetUp() override {
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
@@ -32,7 +33,7 @@ struct SwitchFixture : ::testing::Test {
         node.SetActive(true);
     }
     void TearDown() override {
-        ArmsOnlyToggleController::showArmsOnlyModal = nullptr;
+        ArmsOnlyToggleController::showArmsOnlyModal = gameModal;
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
         GameManager::HasSeenArmsOnlyModalYet = false;
     }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calibration_ui/calibration_ui_controller.h"
+#include "engine/node.h"
+#include "engine/render/rect_transform.h"
+#include "engine/world.h"
 #include "players/player.h"
 
 namespace Kinetra::Core::Calibration {
@@ -78,6 +82,65 @@ TEST(CalibrationFlow, TheNextSceneFollowsTheTutorialFlagsAndPlayerOnesProfile) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(CalibrationUIController::ChooseNextScene(row.fromMenu, row.prompt, row.profile), row.next);
     }
+}
+
+}  // namespace
+}  // namespace Kinetra::Core::Calibration
+
+namespace Kinetra::Core::Calibration {
+namespace {
+
+// Outlines laid out over a 960 x 720 camera view with a 100-unit margin: full body by height, arms
+// only side by side also by the free width; display i at b + i (w + g).
+TEST(CalibrationFlow, LayoutByPlayerCountAndBodyMode) {
+    struct Row {
+        const char* name;
+        int players;
+        GameManager::BodyMode body;
+        GameManager::GameMode mode;
+        float height;
+    };
+    const float fullAspect = 0.7f, upperAspect = 1.2f, fullGap = 24, armsGap = 25;
+    const Row rows[] = {
+        {"solo full body", 1, GameManager::BodyMode::FullBody, GameManager::GameMode::Solo, 620},
+        {"solo arms only", 1, GameManager::BodyMode::ArmsOnly, GameManager::GameMode::Solo, 620},
+        {"versus full body", 2, GameManager::BodyMode::FullBody, GameManager::GameMode::Versus, 620},
+        {"versus arms only fits the width", 2, GameManager::BodyMode::ArmsOnly, GameManager::GameMode::Versus, (960 - 100 - 25) / (2 * 1.2f)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameManager::SetGameMode(row.mode);
+        GameManager::SetBodyMode(row.body);
+        Engine::World world;
+        auto& root = world.CreateNode("Root").AddComponent<Engine::RectTransform>();
+        root.sizeDelta = {960, 720};
+        auto& flow = world.CreateNode("Flow").AddComponent<CalibrationUIController>();
+        flow.calibDisplayRootTransform = &root;
+        flow.fullBodyGap = fullGap;
+        flow.armsOnlyGap = armsGap;
+        std::vector<Engine::RectTransform*> rects;
+        for (int i = 0; i < row.players; ++i) {
+            Engine::Node& node = world.CreateNode("Display" + std::to_string(i), &root.GetNode());
+            rects.push_back(&node.AddComponent<Engine::RectTransform>());
+            auto& display = node.AddComponent<PlayerCalibrationDisplay>();
+            display.fullBodyAspectRatio = fullAspect;
+            display.upperBodyAspectRatio = upperAspect;
+            flow.activeDisplays.push_back(&display);
+        }
+        flow.playerScales.assign(static_cast<std::size_t>(row.players), HeightBucket::Tall);
+        flow.LayoutCalibrationDisplays();
+        const bool arms = row.body == GameManager::BodyMode::ArmsOnly;
+        const float w = (arms ? upperAspect : fullAspect) * row.height;
+        const float g = arms ? armsGap : fullGap;
+        const float b = -0.5f * static_cast<float>(row.players - 1) * (w + g);
+        for (int i = 0; i < row.players; ++i) {
+            EXPECT_NEAR(rects[static_cast<std::size_t>(i)]->sizeDelta.y, row.height, 0.01f);
+            EXPECT_NEAR(rects[static_cast<std::size_t>(i)]->sizeDelta.x, w, 0.01f);
+            EXPECT_NEAR(rects[static_cast<std::size_t>(i)]->anchoredPosition.x, b + static_cast<float>(i) * (w + g), 0.01f);
+        }
+    }
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ void Input::BeginFrame() {
     typedText_.clear();
 }
 
+void Input::SwallowPointers() {
+    pointerEvents_.clear();
+    mouseWheel_ = 0.0f;
+    mouseHeld_ = false;
+}
+
+void Input::SwallowKeys() {
+    held_.clear();
+    pressed_.clear();
+    released_.clear();
+    typedText_.clear();
+}
+
 void Input::InjectPointer(int pointerId, PointerAction action, glm::vec2 screenPosition) {
     pointerEvents_.push_back({pointerId, action, screenPosition});
     if (pointerId == MousePointerId) {

@@ -47,6 +47,11 @@ public:
     static void InjectMouseWheel(float notches) { mouseWheel_ += notches; }
     static void RequestQuit() { quitRequested_ = true; }
 
+    // An overlay that took this frame's input (the debug panel) hides it from the game: no pointer
+    // events, wheel or held mouse; no keys held, pressed or released, no text.
+    static void SwallowPointers();
+    static void SwallowKeys();
+
     // Pointer events of this frame in arrival order.
     static const std::vector<PointerInput>& PointerEvents() { return pointerEvents_; }
     static glm::vec2 MousePosition() { return mousePosition_; }

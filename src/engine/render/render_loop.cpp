@@ -1,5 +1,6 @@
 #include "engine/render/render_loop.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/log.h"
@@ -34,9 +35,16 @@ void RenderLoop::RequestScreenshot(ScreenshotRequest request) { screenshots_.pus
 
 bool RenderLoop::QuitRequested() const { return Input::QuitRequested(); }
 
+void RenderLoop::AddOverlay(RenderOverlay* overlay) {
+    if (overlay && std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end()) overlays_.push_back(overlay);
+}
+
+void RenderLoop::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
+
 void RenderLoop::RunInput() {
     Input::BeginFrame();
     Input::PollSdlEvents();
+    for (RenderOverlay* overlay : overlays_) overlay->OnInput();
     EventSystem::Process(world_);
 }
 
@@ -44,6 +52,7 @@ void RenderLoop::RunRender() {
     display_.BeginFrame(clearColor);
     RenderCanvases(world_, display_);
     EventSystem::DrawFocusRing(world_, display_);
+    for (RenderOverlay* overlay : overlays_) overlay->OnDraw(display_);
     const std::uint64_t frame = world_.Time().frameCount;
     for (auto it = screenshots_.begin(); it != screenshots_.end();) {
         if (it->frame > frame) {

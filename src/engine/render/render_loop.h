@@ -22,6 +22,15 @@ namespace Engine {
 class Display;
 class World;
 
+// Drawn over everything the canvases draw (the debug panel). OnInput runs after this frame's events
+// were read and before widgets get them, so an overlay can take them (Input::Swallow*).
+class RenderOverlay {
+public:
+    virtual ~RenderOverlay() = default;
+    virtual void OnInput() = 0;
+    virtual void OnDraw(Display& display) = 0;
+};
+
 struct ScreenshotRequest {
     std::uint64_t frame = 0;  // the World's frame count (the first frame is 1)
     std::filesystem::path path;
@@ -44,6 +53,9 @@ public:
     bool HasPendingScreenshots() const { return !screenshots_.empty(); }
     // The window was closed (or SDL_QUIT arrived).
     bool QuitRequested() const;
+    // The overlay must outlive the loop or be removed first.
+    void AddOverlay(RenderOverlay* overlay);
+    void RemoveOverlay(RenderOverlay* overlay);
     // Raised after each screenshot with its path and whether it was written.
     Event<const std::filesystem::path&, bool> ScreenshotTaken;
 
@@ -56,6 +68,7 @@ private:
     EventToken inputHook_ = 0;
     EventToken renderHook_ = 0;
     std::vector<ScreenshotRequest> screenshots_;
+    std::vector<RenderOverlay*> overlays_;
 };
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include "testing/debugview/moves_preview.h"
 #include "testing/debugview/simulated_dancers.h"
 #include "testing/debugview/skeleton_overlay.h"
+#include "testing/reports/report_components.h"
 
 namespace Kinetra::Testing::DebugView {
 
@@ -14,6 +15,8 @@ void RegisterDebugViewComponents() {
     registry.Register<GameStateOnStart>("GameStateOnStart");
     registry.Register<MovesPreview>("MovesPreview");
     registry.Register<SimulatedDancers>("SimulatedDancers");
+    // The tracking view shows the band finder's pixels with the reports' component.
+    RegisterReportComponents();
 }
 
 }  // namespace Kinetra::Testing::DebugView

@@ -17,11 +17,15 @@ void DrawPreprocessedPixels::OnTeardown() {
     token_ = 0;
 }
 
+void DrawPreprocessedPixels::SetShown(const bool shown) {
+    if (Engine::RawImage* image = targetImage.Get()) image->GetNode().SetActive(shown);
+}
+
 void DrawPreprocessedPixels::Show(std::span<const std::uint8_t> pixels, const int width, const int height) {
     Engine::RawImage* image = targetImage.Get();
     if (!image || width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return;
     // Hidden: nothing to copy.
-    if (!Enabled() || !GetNode().ActiveInHierarchy()) return;
+    if (!Enabled() || !image->GetNode().ActiveInHierarchy()) return;
     if (!texture_ || texture_->Width() != width || texture_->Height() != height) {
         texture_ = std::make_shared<Engine::Texture>(Engine::PixelImage(width, height), true);
         image->SetTexture(texture_);

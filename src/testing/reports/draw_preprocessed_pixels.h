@@ -2,7 +2,8 @@
 // camera view: each examined image is copied into a texture (made anew when the size changes) and the
 // rectangle takes the image's aspect ratio (width from its height).
 //
-// Scene fields: "targetImage" (the RawImage to show it in; empty: the one on this node).
+// Scene fields: "targetImage" (the RawImage to show it in; empty: the one on this node). Scene method
+// "SetShown" (a toggle's value): shows or hides the target's node; hidden, nothing is copied.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,12 @@ public:
     void OnTeardown() override;
     // One examined image (pixels row after row, RGBA8).
     void Show(std::span<const std::uint8_t> pixels, int width, int height);
+    void SetShown(bool shown);
     int ShownImages() const { return shown_; }
 
-    template <typename Builder> static void Reflect(Builder& type) { type.Field("targetImage", &DrawPreprocessedPixels::targetImage); }
+    template <typename Builder> static void Reflect(Builder& type) {
+        type.Field("targetImage", &DrawPreprocessedPixels::targetImage).Method("SetShown", &DrawPreprocessedPixels::SetShown);
+    }
 
 private:
     std::shared_ptr<Engine::Texture> texture_;
