@@ -24,6 +24,7 @@
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/user_songs.h"
 #include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
@@ -239,6 +240,8 @@ struct Game {
     bool clipWatched = false;
     std::string tutorialLeftFor;
     std::string tutorialProgress;
+    // Last, so it stops its worker before the world goes.
+    std::unique_ptr<Kinetra::Gameplay::UserSongLibrary> userSongs;
 };
 
 // Paths, log, language, camera pacing, sound and display. Returns null when the game cannot run
@@ -332,6 +335,10 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
                         if (running.currentScene == "Menu" || running.currentScene == "Startup") running.backToDesktop = true;
                         else running.world.LoadSceneAsync("Menu");
                     }};
+    // The player's own songs: charted in the background while the game runs; nothing when nothing can be saved.
+    if (Engine::DataFolder::SavingEnabled())
+        running.userSongs = std::make_unique<Kinetra::Gameplay::UserSongLibrary>(
+            running.world, Engine::Paths::PersistentDataPath() / "songs", Kinetra::Gameplay::UserSongLibrary::DefaultChartTool());
     Engine::Log::Info("Kinetra starting (", options.headless ? "headless" : "windowed", ", language ",
                       Engine::Locale::Current(), ", camera ", options.camera, ", data in ",
                       Engine::Paths::PersistentDataPath().string(), ")");

@@ -8,6 +8,7 @@
 #include "ui/menus/leaderboard_controller.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/profile_screens.h"
+#include "ui/menus/screen_fade.h"
 #include "ui/menus/web_view_controller.h"
 #include "ui/pointrendering/mono_ui_tracked_point.h"
 #include "ui/pointrendering/render_tracked_players.h"
@@ -88,6 +89,7 @@ void RegisterUIComponents() {
     registry.Register<Scenes::MainMenu::WebView::WebViewController>("WebViewController");
     registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardController>("LeaderboardController");
     registry.Register<Scenes::MainMenu::Leaderboard::LeaderboardElement>("LeaderboardElement");
+    registry.Register<Scenes::MainMenu::ScreenFade>("ScreenFade");
     registry.Register<Scenes::MainMenu::Terms::TermsController>("TermsController");
     registry.Register<Scenes::MainMenu::SongCreditsController>("SongCreditsController");
     registry.Register<Scenes::MainMenu::Help::FAQScreenController>("FAQScreenController");

@@ -636,6 +636,41 @@ TEST_F(MenuScene, TheLeaderboardShowsTheSongWithScoresAndEmptiesGoneProfiles) {
     LeaderboardController::AutoLoadSongId.clear();
 }
 
+TEST_F(MenuScene, APhotoFromTheCameraBecomesARoundProfilePicture) {
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    Open(MainMenus::ProfileSelection);
+    Press("SelectNew");
+    auto* creation = world.FindFirst<Profiles::ProfileCreationManager>();
+    ASSERT_NE(creation, nullptr);
+    Press("CreatePhoto");
+    EXPECT_TRUE(creation->fullScreenBlackout->ActiveSelf()) << "the countdown runs over the live picture";
+    EXPECT_EQ(creation->countdownText->text, "3");
+    for (int frame = 0; frame < 60 * 4 && creation->CurrentState() != Profiles::ProfileCreationManager::ScreenState::ConfirmPhoto; ++frame)
+        Step();
+    ASSERT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::ConfirmPhoto);
+    EXPECT_TRUE(creation->IsUserPhoto());
+    EXPECT_FALSE(creation->fullScreenBlackout->ActiveSelf());
+    ASSERT_EQ(creation->Picture().width, 512);
+    EXPECT_EQ(creation->Picture().Pixel(2, 2)[3], 0) << "round: transparent in the corners";
+    EXPECT_EQ(creation->Picture().Pixel(256, 256)[3], 255);
+    Press("CreateConfirm");
+    ASSERT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::SetInitials);
+    Press("KeyM");
+    Press("KeyI");
+    Press("Key7");
+    Press("CreateConfirm");
+    ASSERT_EQ(ProfileManager::Profiles.size(), 1u);
+    const auto& made = ProfileManager::Profiles.begin()->second;
+    EXPECT_EQ(made.initials, "MI7");
+    EXPECT_EQ(made.profilePicture.width, 512);
+    auto* selection = world.FindFirst<Profiles::ProfileSelectionManager>();
+    ASSERT_EQ(selection->profiles.size(), 1u);
+    if (std::getenv("KINETRA_MENU_SHOTS")) {
+        loop->RequestScreenshot({world.Time().frameCount + 2, "/tmp/m/photo-selection.png"});
+        Step(3);
+    }
+}
+
 TEST(ProfileCrop, TheResizeRuleAndTheCircle) {
     struct Row {
         const char* name;

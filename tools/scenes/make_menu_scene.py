@@ -67,6 +67,7 @@ TEXT = {
     "learn.body": "Each player wears four bands of known colours. The camera learns which colour sits on which limb, "
                   "so no controller is needed.",
     "learn.buy": "Buy now",
+    "learn.done": "Got it",
     "camera.title": "Turn on the camera",
     "camera.body": "Kinetra watches you through the camera to see your moves. Pictures stay on this computer; "
                    "nothing is sent anywhere.",
@@ -236,8 +237,9 @@ def hold_button(prefix, label, pos, calls, size=(300, 104), anchor=(0.5, 0.5), f
 
 
 def blocker(name, children, node_id=None, active=False, shade=0.72):
-    """A full-screen layer that takes every press, so nothing beneath reacts while it shows."""
-    return node(name, [rect(stretch=True), image((0.02, 0.03, 0.06, shade), raycast=True)], children, node_id, active)
+    """A full-screen layer that takes every press, so nothing beneath reacts while it shows; it fades in."""
+    return node(name, [rect(stretch=True), image((0.02, 0.03, 0.06, shade), raycast=True),
+                       {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"}], children, node_id, active)
 
 
 def card(name, size, children, pos=(0, 0), color=PANEL, radius=36, node_id=None, active=True):
@@ -283,9 +285,10 @@ def root_screen():
     shared_background = node("SharedBackground", [rect(stretch=True)], [
         node("Logo", [rect((0, -150), (900, 150), anchor=(0.5, 1)), text("KINETRA", 120, bold=True, characterSpacing=14)]),
         node("Glow", [rect((0, -232), (520, 6), anchor=(0.5, 1)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
-        node("Tagline", [rect((0, -272), (1000, 44), anchor=(0.5, 1)), text(TEXT["tagline"], 28, SOFT)]),
     ], node_id="groupSharedBackground")
-    group_play = node("Play", [rect(stretch=True)], [
+    fade = [{"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade", "fields": {"duration": 0.3}}]
+    group_play = node("Play", [rect(stretch=True), *fade], [
+        node("Tagline", [rect((0, -272), (1000, 44), anchor=(0.5, 1)), text(TEXT["tagline"], 28, SOFT)]),
         hold_button("playButton", TEXT["play"], (0, -60), [menu_call("ShowMainMenuState", 1)], size=(420, 140), font=56,
                     default=True),
     ], node_id="groupPlay")
@@ -295,25 +298,25 @@ def root_screen():
         steps.append(card("Step%d" % (index + 1), (270, 300), [
             node("Badge", [rect((0, 100), (70, 70)), image(ACCENT, "Circle")],
                  [node("Number", [rect(stretch=True), text(str(index + 1), 40, (0.05, 0.07, 0.12, 1), bold=True)])]),
-            node("Text", [rect((0, -40), (230, 170)), text(TEXT[key], 26, INK)]),
-        ], pos=(x, 10), color=CARD, radius=28))
-    group_tutorial = node("TutorialVideo", [rect(stretch=True)], [
-        node("Title", [rect((0, -90), (900, 80), anchor=(0.5, 1)), text(TEXT["howto.title"], 56, bold=True)]),
-        node("Steps", [rect(size=(1200, 320))], steps),
-        hold_button("tutorialContinue", TEXT["continue"], (0, -270), [menu_call("FinishTutorialVideo")], size=(360, 110),
+            node("Text", [rect((0, -30), (230, 130)), text(TEXT[key], 24, INK)]),
+        ], pos=(x, 0), color=CARD, radius=28))
+    group_tutorial = node("TutorialVideo", [rect(stretch=True), *fade], [
+        node("Title", [rect((0, -70), (900, 80), anchor=(0.5, 1)), text(TEXT["howto.title"], 56, bold=True)]),
+        hold_button("tutorialContinue", TEXT["continue"], (0, 180), [menu_call("FinishTutorialVideo")], size=(360, 110),
                     font=40, default=True),
+        node("Steps", [rect((0, -130), (1200, 260))], steps),
     ], node_id="groupTutorialVideo", active=False)
 
     def choice_card(prefix, x, title, hint, calls, figures, accent, extra=None, default=False, width=340):
-        children = [node("Art", [rect((0, 70), (240, 180))], figures),
-                    node("Hint", [rect((0, -46), (width - 30, 40)), text(hint, 24, SOFT)]),
-                    hold_button(prefix, title, (0, -118), calls, size=(width - 40, 100), font=38, default=default, accent=accent)]
+        children = [node("Art", [rect((0, -40), (240, 180))], figures),
+                    node("Hint", [rect((0, -160), (width - 30, 40)), text(hint, 24, SOFT)]),
+                    hold_button(prefix, title, (0, 130), calls, size=(width - 40, 100), font=38, default=default, accent=accent)]
         comps = [rect((x, -40), (width, 400)), image(CARD, "RoundedRectangle", cornerRadius=32)]
         if extra:
             comps.append(extra)
         return node(prefix[0].upper() + prefix[1:] + "Card", comps, children, node_id=prefix + "Card")
 
-    style_group = node("StyleSelection", [rect(stretch=True)], [
+    style_group = node("StyleSelection", [rect(stretch=True), *fade], [
         node("Title", [rect((0, -90), (900, 80), anchor=(0.5, 1)), text(TEXT["style.title"], 56, bold=True)]),
         choice_card("fullBody", -200, TEXT["style.full"], TEXT["style.full.hint"], [menu_call("ChooseFullBody")],
                     [figure((0, 0), 1.0, ACCENT)], (0.16, 0.3, 0.42, 1), default=True, width=360),
@@ -336,7 +339,7 @@ def root_screen():
         button["components"].append({"type": "MainMenuGameModeButtonController", "fields": {"gameMode": mode}})
         return card_node
 
-    mode_group = node("ModeSelection", [rect(stretch=True)], [
+    mode_group = node("ModeSelection", [rect(stretch=True), *fade], [
         node("Title", [rect((0, -265), (900, 60), anchor=(0.5, 1)), text(TEXT["mode.title"], 40, bold=True)]),
         node("Cards", [rect((0, -90), (1280, 400))], [
             mode_card("soloMode", -390, "Solo", TEXT["mode.solo.hint"], [figure((0, 0), 1.0, ACCENT)], (0.16, 0.3, 0.42, 1), True),
@@ -397,7 +400,7 @@ def root_screen():
                                               shared_foreground], node_id="root")
 
 
-def question_screen(name, node_id, title, body, buttons, extra=None, size=(900, 520), back=True):
+def question_screen(name, node_id, title, body, buttons, extra=None, size=(900, 440), back=True):
     children = [node("Title", [rect((0, size[1] / 2 - 70), (size[0] - 80, 70)), text(title, 48, bold=True)]),
                 node("Body", [rect((0, size[1] / 2 - 190), (size[0] - 120, 150)), text(body, 28, SOFT)], node_id=node_id + "Body")]
     children += extra or []
@@ -414,7 +417,7 @@ def band_swatches():
     swatches = []
     for index, colour in enumerate(colours["handColors"] + colours["footColors"]):
         x = -315 + index * 90
-        swatches.append(node("Band%d" % (index + 1), [rect((x, 0), (70, 70)), image((1, 1, 1, 0.15), "Circle")],
+        swatches.append(node("Band%d" % (index + 1), [rect((x, -20), (70, 70)), image((1, 1, 1, 0.15), "Circle")],
                              [node("Colour", [rect(size=(58, 58)), image(colour, "Ring", ringThickness=0.45)])]))
     return [node("Bands", [rect((0, -10), (800, 80))], swatches)]
 
@@ -445,6 +448,7 @@ def team_screen():
             hold_button("teamStart", TEXT["team.start"], (0, -150), [call(controller, "Confirm")], size=(320, 100), default=True),
         ], pos=(0, -30)),
     ], node_id="teamSelect", shade=0.55) | {"components": [rect(stretch=True), image((0.02, 0.03, 0.06, 0.55), raycast=True),
+                                                           {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"},
                                                            {"type": "TeamSelectController", "fields": {
                                                                "playersText": ref("teamPlayers", "Text"),
                                                                "roundsText": ref("teamRounds", "Text"),
@@ -535,6 +539,7 @@ def leaderboard_screen():
         song_list,
     ], node_id="leaderboard", shade=0.62) | {"components": [
         rect(stretch=True), image((0.02, 0.03, 0.06, 0.62), raycast=True),
+        {"type": "CanvasGroup", "fields": {"alpha": 1}}, {"type": "ScreenFade"},
         {"type": "LeaderboardController", "fields": {
             "songSelectDropdown": ref("boardDropdown", "Dropdown"), "emptyText": ref("boardEmpty", "Text"),
             "easyList": [ref("le%d" % (i + 1), "LeaderboardElement") for i in range(10)],
@@ -648,8 +653,8 @@ def profile_tile(template_id, with_selection):
     base["children"] = [c for c in base["children"] if c["name"] in ("Edge", "Ring")]
     for child in base["children"]:
         if child["name"] == "Ring":
-            child["components"][0]["fields"].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-                                                     "anchoredPosition": [0, 34], "sizeDelta": [44, 44]})
+            child["components"][0]["fields"].update({"anchorMin": [1, 1], "anchorMax": [1, 1],
+                                                     "anchoredPosition": [-26, -26], "sizeDelta": [36, 36]})
     for component in button["components"]:
         if component["type"] == "Image":
             component["fields"]["cornerRadius"] = 30
@@ -850,21 +855,22 @@ def menu_scene():
     denied_message = [node("Message", [rect((0, 40), (780, 110)), text("", 26, (1, 0.78, 0.55, 1))], node_id="deniedMessage")]
     screens = [
         question_screen("PurchasePrompt", "purchase", TEXT["purchase.title"], TEXT["purchase.body"], [
-            hold_button("purchaseHave", TEXT["purchase.have"], (-200, -170), [menu_call("OnHaveKinetraFluxButtonPressed")],
+            hold_button("purchaseHave", TEXT["purchase.have"], (-200, -110), [menu_call("OnHaveKinetraFluxButtonPressed")],
                         size=(370, 100), font=32, default=True),
-            hold_button("purchaseNeed", TEXT["purchase.need"], (200, -170), [menu_call("OnNeedKinetraFluxButtonPressed")],
+            hold_button("purchaseNeed", TEXT["purchase.need"], (200, -110), [menu_call("OnNeedKinetraFluxButtonPressed")],
                         size=(370, 100), font=32)]),
         question_screen("LearnMore", "learnMore", TEXT["learn.title"], TEXT["learn.body"], [
-            hold_button("learnBuy", TEXT["learn.buy"], (0, -180), [menu_call("OnBuyNowButtonPressed")], size=(300, 100),
-                        default=True)], extra=band_swatches(), size=(960, 560)),
+            hold_button("learnBuy", TEXT["learn.buy"], (-190, -150), [menu_call("OnBuyNowButtonPressed")], size=(300, 100)),
+            hold_button("learnDone", TEXT["learn.done"], (0, -150), [menu_call("OnLearnMoreBackButtonPressed")], size=(300, 100),
+                        default=True)], extra=band_swatches(), size=(960, 520)),
         question_screen("CameraAccess", "cameraAccess", TEXT["camera.title"], TEXT["camera.body"], [
-            hold_button("cameraAllow", TEXT["camera.allow"], (0, -170), [
+            hold_button("cameraAllow", TEXT["camera.allow"], (0, -110), [
                 call(ref("cameraAccess", "CameraPermissionRequest"), "RequestCameraPermission")], size=(380, 104),
                 default=True)]),
         question_screen("DeniedAccess", "deniedAccess", TEXT["denied.title"], "", [
-            hold_button("deniedRetry", TEXT["denied.retry"], (-180, -170), [menu_call("OnSystemSettingsButtonPressed")],
+            hold_button("deniedRetry", TEXT["denied.retry"], (-180, -130), [menu_call("OnSystemSettingsButtonPressed")],
                         size=(320, 100), default=True),
-            hold_button("deniedHelp", TEXT["denied.help"], (180, -170), [menu_call("OnFaqButtonPressed")], size=(320, 100))],
+            hold_button("deniedHelp", TEXT["denied.help"], (180, -130), [menu_call("OnFaqButtonPressed")], size=(320, 100))],
             extra=denied_message),
         question_screen("Screencasting", "casting", TEXT["casting.title"], TEXT["casting.body"], [], size=(1000, 520)),
         team_screen(),
@@ -886,9 +892,12 @@ def menu_scene():
         root_screen(),
         *screens,
         profile_screens(),
-        node("Players", [rect(stretch=True), {"type": "RenderTrackedPlayers", "fields": {
-            "rectProvider": ref("cameraView", "WebcamView"), "renderingModeOnStart": "HandSelection",
-            "handRenderingModeOnStart": "BothHands"}}], node_id="players"),
+        # The markers over every screen: their layer is the canvas's last child, mirroring the camera view.
+        node("Players", [rect(stretch=True), {"type": "MirrorRectTransform", "fields": {"target": ref("cameraView", "RectTransform")}},
+                         {"type": "RenderTrackedPlayers", "fields": {
+                             "rectProvider": ref("cameraView", "WebcamView"), "renderingModeOnStart": "HandSelection",
+                             "handRenderingModeOnStart": "BothHands", "markerParent": ref("players", "RectTransform")}}],
+             node_id="players"),
     ], node_id="canvas")
     controller = node("Menu", [{"type": "MainMenuController", "fields": {
         "rootMainMenu": ref("root"), "groupPlay": ref("groupPlay"), "groupTutorialVideo": ref("groupTutorialVideo"),

@@ -99,9 +99,12 @@ def touch_hand(rnd, limb):
     return [move(limb, TOUCH, rnd.choice(columns), rnd.choice((0, 1, 2, 3)))]
 
 
+# Where a figure standing still rests its feet: no foot target goes there, or standing still scores.
+FOOT_CELLS = {LEFT_FOOT: ((1, 4), (2, 4), (1, 5)), RIGHT_FOOT: ((3, 4), (4, 4), (4, 5))}
+
+
 def touch_foot(rnd, limb):
-    columns = (1, 2) if limb == LEFT_FOOT else (3, 4)
-    return [move(limb, TOUCH, rnd.choice(columns), rnd.choice((4, 5)))]
+    return [move(limb, TOUCH, *rnd.choice(FOOT_CELLS[limb]))]
 
 
 def straight_swipe(rnd, limb):
@@ -234,12 +237,11 @@ class Chart:
             alive_beat = self.beats(bar, beat_in_bar)
             end = self.sample(alive_beat)
             if in_cash_grab:
-                # The bonus phase: quick touches on every beat (hard) or every other beat, by whichever
-                # limb is free.
-                limbs = list(HANDS) if hands_only else [LEFT_HAND, RIGHT_HAND, LEFT_FOOT, RIGHT_FOOT]
+                # The bonus phase: quick hand touches on every beat (hard) or every other beat, by
+                # whichever hand is free.
+                limbs = list(HANDS)
                 rnd.shuffle(limbs)
-                candidates = [[dict((touch_hand if limb in HANDS else touch_foot)(rnd, limb)[0], lifespan=CASH_GRAB_LIFESPAN)]
-                              for limb in limbs]
+                candidates = [[dict(touch_hand(rnd, limb)[0], lifespan=CASH_GRAB_LIFESPAN)] for limb in limbs]
                 step = 1.0 if hard else 2.0
             else:
                 cycle = self._figures(section, hands_only, hard)

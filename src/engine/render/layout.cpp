@@ -189,7 +189,8 @@ int GridLayoutGroup::ColumnCount(int childCount) const {
 }
 
 float GridLayoutGroup::PreferredSize(int axis) const {
-    const int count = static_cast<int>(LaidOutChildren(GetNode()).size());
+    CollectLaidOutChildren(GetNode(), childScratch_);
+    const int count = static_cast<int>(childScratch_.size());
     const int columns = constraint == GridConstraint::Flexible ? std::max(1, static_cast<int>(std::ceil(std::sqrt(count))))
                                                                : ColumnCount(count);
     const int rows = count == 0 ? 0 : (count + columns - 1) / columns;
@@ -201,7 +202,8 @@ float GridLayoutGroup::PreferredSize(int axis) const {
 void GridLayoutGroup::Arrange() {
     const RectTransform* self = GetNode().GetComponent<RectTransform>();
     if (!self) return;
-    const auto children = LaidOutChildren(GetNode());
+    std::vector<RectTransform*>& children = childScratch_;
+    CollectLaidOutChildren(GetNode(), children);
     if (children.empty()) return;
     const int count = static_cast<int>(children.size());
     const int columns = ColumnCount(count);

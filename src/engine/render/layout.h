@@ -137,6 +137,10 @@ public:
             .Field("constraint", &GridLayoutGroup::constraint)
             .Field("constraintCount", &GridLayoutGroup::constraintCount);
     }
+
+private:
+    // Reused so that measuring and arranging allocate nothing in a steady frame.
+    mutable std::vector<RectTransform*> childScratch_;
 };
 
 enum class FitMode { Unconstrained, MinSize, PreferredSize };

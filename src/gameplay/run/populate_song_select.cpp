@@ -40,6 +40,23 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
     const bool armsOnly = Core::GameManager::IsArmsOnly();
     for (const auto& song : source)
         if (song && (!armsOnly || song->supportsHandsOnly)) listed.push_back(song);
+    // The player's own songs after the shipped ones; one still charting (or refused) stands as a
+    // placeholder the entry keeps up to date.
+    std::vector<std::string> userFolders(listed.size());
+    if (const auto* library = UserSongLibrary::Current())
+        for (const auto& entry : library->Entries()) {
+            if (entry.state == UserSongEntry::State::Ready && entry.song && armsOnly && !entry.song->supportsHandsOnly) continue;
+            if (entry.state == UserSongEntry::State::Ready && entry.song && SongDataCollection::Shipped().FindByGuid(entry.song->guid)) continue;
+            auto shown = entry.song;
+            if (!shown) {
+                auto placeholder = std::make_shared<SongData>();
+                placeholder->displayName = entry.fileName;
+                placeholder->guid = "user-" + entry.folderName;
+                shown = placeholder;
+            }
+            listed.push_back(shown);
+            userFolders.push_back(entry.folderName);
+        }
     songCount_ = static_cast<int>(listed.size());
     listedIDs_.clear();
     for (const auto& song : listed) listedIDs_.push_back(song->guid);
@@ -54,11 +71,15 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
     int startIndex = -1;
     std::vector<Engine::Node*> nodes;
     for (int repeat = 0; repeat < repeats; ++repeat)
-        for (const auto& song : listed) {
+        for (std::size_t index = 0; index < listed.size(); ++index) {
+            const auto& song = listed[index];
             Engine::Node& node = GetWorld().Instantiate(*entryTemplate, &scrollController->GetNode());
             node.SetName("Song " + song->displayName);
             auto* item = node.GetComponent<SongSelectItem>();
-            item->Configure(song);
+            const UserSongLibrary* library = UserSongLibrary::Current();
+            const UserSongEntry* user = userFolders[index].empty() || !library ? nullptr : library->Find(userFolders[index]);
+            if (user) item->ConfigureUserSong(*user);
+            else item->Configure(song);
             // The middle repeat, so the wheel has entries on both sides of the start.
             if (song->guid == startSongID && repeat == repeats / 2) startIndex = static_cast<int>(nodes.size());
             selectionObjects.emplace_back(item);

@@ -1,6 +1,7 @@
 // Fills the song wheel: one entry per song of the list (arms-only play leaves out songs that do not
 // support it), made from the entry template and handed to the wheel. A short list is repeated until
-// the wheel never shows its first and last entries together, so even one song loops.
+// the wheel never shows its first and last entries together, so even one song loops. The player's own
+// songs (UserSongLibrary) follow the shipped ones, placeholders included while they are charted.
 //
 // Scene fields: see Reflect. Main thread only.
 #pragma once

@@ -1,5 +1,6 @@
 #include "gameplay/run/song_select_item.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -142,6 +143,9 @@ void SongSelectItem::Configure(std::shared_ptr<const SongData> song) {
     if (selectionInteractable) selectionInteractable->GetNode().SetActive(playable_);
     if (buttonInteractable) buttonInteractable->interactable = playable_;
     if (crown) crown->SetActive(false);
+    if (userBadge) userBadge->SetActive(IsUserSong());
+    if (progressRoot) progressRoot->SetActive(false);
+    if (statusText) statusText->GetNode().SetActive(false);
     SetPickable(false);
     ShowCover();
     ShowBest();
@@ -180,7 +184,7 @@ void SongSelectItem::ShowBest() {
 }
 
 void SongSelectItem::ApplyOpacity() {
-    const float alpha = (playable_ && !broken_) ? 1.0f : disabledOpacity;
+    const float alpha = ((playable_ && !broken_) || userCharting_) ? 1.0f : disabledOpacity;
     if (auto* animation = GetNode().GetComponent<UI::Utilities::ScaleFadeProgressAnimation>()) {
         animation->alphaMultiplier = alpha;
         if (animation->Progress() >= 0) animation->SetProgress(animation->Progress());
@@ -223,6 +227,51 @@ void SongSelectItem::OnClicked() {
         return;
     }
     if (auto* wheel = GetNode().GetComponentInParent<UI::Utilities::InfiniteScrollController>()) wheel->SelectItem(GetNode());
+}
+
+void SongSelectItem::ConfigureUserSong(const UserSongEntry& entry) {
+    userFolder_ = entry.folderName;
+    ShowUserState(entry);
+}
+
+void SongSelectItem::ShowUserState(const UserSongEntry& entry) {
+    if (const auto* library = UserSongLibrary::Current()) userVersion_ = library->Version();
+    userCharting_ = entry.state == UserSongEntry::State::Waiting || entry.state == UserSongEntry::State::Charting;
+    if (entry.state == UserSongEntry::State::Ready && entry.song) {
+        const bool wasReady = song_ == entry.song;
+        if (!wasReady) {
+            Configure(entry.song);
+            // Charted while centred: pickable at once.
+            if (auto* wheel = GetNode().GetComponentInParent<UI::Utilities::InfiniteScrollController>();
+                wheel && wheel->SelectedItem() == &GetNode())
+                OnNewScrollSelection(GetNode());
+        }
+        return;
+    }
+    // A placeholder: the file's name as its title, never playable.
+    auto placeholder = std::make_shared<SongData>();
+    placeholder->displayName = std::filesystem::path(entry.fileName).stem().string();
+    placeholder->guid = "user-" + entry.folderName;
+    placeholder->canBePlayedFullBody = placeholder->canBePlayedHandsOnly = false;
+    Configure(placeholder);
+    if (fallbackInitialsText) fallbackInitialsText->text.clear();  // the status takes the card's middle
+    if (artistText) artistText->text = "Your song";
+    if (detailsText) detailsText->text = entry.fileName;
+    if (progressRoot) progressRoot->SetActive(userCharting_);
+    if (progressFill) progressFill->anchorMax.x = std::clamp(entry.progress, 0.0f, 1.0f);
+    if (statusText) {
+        statusText->GetNode().SetActive(true);
+        if (entry.state == UserSongEntry::State::Refused) statusText->text = entry.message;
+        else if (entry.state == UserSongEntry::State::Waiting) statusText->text = "Waiting to be charted";
+        else statusText->text = "Charting  " + std::to_string(static_cast<int>(std::lround(entry.progress * 100))) + "%";
+    }
+}
+
+void SongSelectItem::OnUpdate() {
+    if (userFolder_.empty()) return;
+    const auto* library = UserSongLibrary::Current();
+    if (!library || library->Version() == userVersion_) return;
+    if (const auto* entry = library->Find(userFolder_)) ShowUserState(*entry);
 }
 
 void SongSelectItem::OnTeardown() { song_.reset(); }

@@ -1,7 +1,9 @@
 // One entry of the song wheel: cover (or a card drawn from the guid with the title's initials), name,
 // artist, tempo and length, and the best result as a badge (picture, initials, percent, a crown for
 // the players playing now). The centred, playable entry can be picked by a held hand (its hold spot)
-// or a click; a click on any other entry centres it.
+// or a click; a click on any other entry centres it. An entry for one of the player's own songs wears
+// a "your song" badge; while that song is being charted it is a placeholder with a progress bar, and a
+// refused file shows the reason instead.
 //
 // Scene fields: see Reflect. Main thread only.
 #pragma once
@@ -13,9 +15,11 @@
 #include "engine/object.h"
 #include "engine/render/canvas.h"
 #include "engine/render/raw_image.h"
+#include "engine/render/rect_transform.h"
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/user_songs.h"
 #include "storage/highscores/high_score_table.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
 
@@ -61,8 +65,16 @@ public:
     Engine::Live<Engine::Node> pickPrompt;
     Engine::Live<UI::PointTracking::UITrackedPointHoldInteractable> selectionInteractable;
     Engine::Live<Engine::Button> buttonInteractable;
+    Engine::Live<Engine::Node> userBadge;
+    Engine::Live<Engine::Node> progressRoot;
+    Engine::Live<Engine::RectTransform> progressFill;
+    Engine::Live<Engine::Text> statusText;
 
     void Configure(std::shared_ptr<const SongData> song);
+    // One of the player's own songs: the charted song when ready, else a placeholder that follows the
+    // library's progress (or shows why the file was refused).
+    void ConfigureUserSong(const UserSongEntry& entry);
+    bool IsUserSong() const { return !userFolder_.empty(); }
     const std::shared_ptr<const SongData>& Song() const { return song_; }
     bool Playable() const { return playable_; }
     bool Pickable() const { return pickable_; }
@@ -76,6 +88,7 @@ public:
     // A load that failed: drawn dimmed like an unplayable song, never pickable again in this scene.
     void MarkBroken();
 
+    void OnUpdate() override;
     void OnTeardown() override;
 
     template <typename Builder>
@@ -98,6 +111,10 @@ public:
             .Field("pickPrompt", &SongSelectItem::pickPrompt)
             .Field("selectionInteractable", &SongSelectItem::selectionInteractable)
             .Field("buttonInteractable", &SongSelectItem::buttonInteractable)
+            .Field("userBadge", &SongSelectItem::userBadge)
+            .Field("progressRoot", &SongSelectItem::progressRoot)
+            .Field("progressFill", &SongSelectItem::progressFill)
+            .Field("statusText", &SongSelectItem::statusText)
             .Method("SetSongAsSelected", &SongSelectItem::SetSongAsSelected)
             .Method("OnClicked", &SongSelectItem::OnClicked);
     }
@@ -112,6 +129,11 @@ private:
     bool playable_ = false;
     bool pickable_ = false;
     bool broken_ = false;
+    // The user song's folder name, and the library version last shown.
+    std::string userFolder_;
+    int userVersion_ = -1;
+    bool userCharting_ = false;
+    void ShowUserState(const UserSongEntry& entry);
 };
 
 }  // namespace Kinetra::Gameplay

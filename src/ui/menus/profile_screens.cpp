@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 #include "core/game_manager.h"
 #include "engine/camera/camera_permission.h"
@@ -35,6 +37,23 @@ bool Showing(const Engine::Component* screen) { return screen && screen->GetNode
 
 bool IsVersus() { return GameManager::CurrentGameMode() == GameManager::GameMode::Versus; }
 
+// One texture per profile picture for the run: the lists are rebuilt on every showing, the pictures
+// never change once made, and a gone profile's texture is dropped at the next rebuild.
+std::map<std::string, std::shared_ptr<Engine::Texture>>& PictureTextures() {
+    static std::map<std::string, std::shared_ptr<Engine::Texture>> textures;
+    return textures;
+}
+
+std::shared_ptr<Engine::Texture> PictureTexture(const std::string& id, const Engine::PixelImage& picture) {
+    auto& slot = PictureTextures()[id];
+    if (!slot && !picture.Empty()) slot = std::make_shared<Engine::Texture>(picture);
+    return slot;
+}
+
+void DropGonePictures() {
+    std::erase_if(PictureTextures(), [](const auto& entry) { return !ProfileManager::HasProfile(entry.first); });
+}
+
 }  // namespace
 
 std::string_view ToString(ProfileMenus menu) {
@@ -53,7 +72,12 @@ namespace ListElements {
 void SortableProfileElement::Configure(const std::string& playerId) {
     PlayerID = playerId;
     const auto found = ProfileManager::Profiles.find(playerId);
-    if (General::PlayerIconController* badge = icon.Get()) badge->Initialize(found == ProfileManager::Profiles.end() ? nullptr : &found->second);
+    if (General::PlayerIconController* badge = icon.Get()) {
+        const bool known = found != ProfileManager::Profiles.end();
+        if (badge->nameTagRoot) badge->nameTagRoot->SetActive(known);
+        if (known && badge->usernameInitialsText) badge->usernameInitialsText->text = found->second.initials;
+        if (known && badge->profilePicture) badge->profilePicture->SetTexture(PictureTexture(playerId, found->second.profilePicture));
+    }
     SetHighlight(false);
     SetActive(selectionGroup, false);
 }
@@ -313,6 +337,7 @@ void ProfileEditingManager::Hide() {
 
 void ProfileEditingManager::Rebuild() {
     DestroyAll();
+    DropGonePictures();
     selected.clear();
     for (const auto& [id, profile] : ProfileManager::Profiles)
         if (SortableProfileElement* element = AddElement(id))

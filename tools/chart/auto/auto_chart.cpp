@@ -68,10 +68,13 @@ bool IsLeft(UIPointType limb) { return limb == LeftHand || limb == LeftFoot; }
 // Figures. Left limbs work the left half of the grid and right limbs the right half; hands in rows
 // 0..3, feet in rows 4 and 5.
 Move Touch(Dice& dice, UIPointType limb, float lifespan = TouchLifespan) {
-    const bool hand = limb == LeftHand || limb == RightHand;
-    const int x = hand ? (IsLeft(limb) ? dice.Below(3) : 3 + dice.Below(3)) : (IsLeft(limb) ? 1 + dice.Below(2) : 3 + dice.Below(2));
-    const int y = hand ? dice.Below(4) : 4 + dice.Below(2);
-    return {{limb, MoveType::TOUCH, {x, y}, lifespan, ""}, {limb}};
+    if (limb == LeftHand || limb == RightHand) {
+        const int x = IsLeft(limb) ? dice.Below(3) : 3 + dice.Below(3);
+        return {{limb, MoveType::TOUCH, {x, dice.Below(4)}, lifespan, ""}, {limb}};
+    }
+    // Never where a figure standing still rests its feet (the bottom row's middle), or standing scores.
+    static constexpr std::array<GridPosition, 3> leftFoot{{{1, 4}, {2, 4}, {1, 5}}}, rightFoot{{{3, 4}, {4, 4}, {4, 5}}};
+    return {{limb, MoveType::TOUCH, IsLeft(limb) ? dice.Pick(leftFoot) : dice.Pick(rightFoot), lifespan, ""}, {limb}};
 }
 
 Move Swipe(Dice& dice, UIPointType hand, bool curved) {
@@ -196,10 +199,8 @@ public:
             std::vector<std::function<Move()>> candidates;
             double stepSeconds = 0;
             if (bonus) {
-                // The bonus round: quick touches by whichever limb is free.
+                // The bonus round: quick hand touches by whichever hand is free.
                 for (int offset = 0; offset < 2; ++offset) candidates.push_back([&, offset] { return Touch(dice, hand(offset), BonusLifespan); });
-                if (!handsOnly)
-                    for (int offset = 0; offset < 2; ++offset) candidates.push_back([&, offset] { return Touch(dice, foot(offset), BonusLifespan); });
                 stepSeconds = hard ? 0.6 : 1.2;
             } else {
                 const bool loud = section.name == "Chorus";
