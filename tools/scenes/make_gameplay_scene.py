@@ -9,6 +9,7 @@ import copy
 import json
 import pathlib
 import re
+from scene_nodes import image, node, ref, text  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "assets" / "scenes"
@@ -29,39 +30,6 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), stretch=False):
         return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
     return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
                                                 "anchoredPosition": list(pos), "sizeDelta": list(size)}}
-
-
-def image(color, shape=None, **extra):
-    fields = {"color": list(color), "raycastTarget": False}
-    if shape:
-        fields["shape"] = shape
-    fields.update(extra)
-    return {"type": "Image", "fields": fields}
-
-
-def text(value, size, color=(1, 1, 1, 1), alignment="MiddleCenter", **extra):
-    fields = {"text": value, "fontSize": size, "color": list(color), "alignment": alignment, "raycastTarget": False}
-    fields.update(extra)
-    return {"type": "Text", "fields": fields}
-
-
-def node(name, components, children=None, node_id=None, active=True):
-    result = {"name": name}
-    if node_id:
-        result["id"] = node_id
-    if not active:
-        result["active"] = False
-    result["components"] = components
-    if children:
-        result["children"] = children
-    return result
-
-
-def ref(node_id, component=None):
-    value = {"ref": node_id}
-    if component:
-        value["component"] = component
-    return value
 
 
 # Drawn by tools/art/make_star.py.

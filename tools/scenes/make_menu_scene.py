@@ -6,6 +6,8 @@ The English texts of the menus are the TEXT table below, in one place. Run from 
 import copy
 import json
 import pathlib
+import scene_nodes  # noqa: E402
+from scene_nodes import image, node, ref  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "assets" / "scenes"
@@ -136,39 +138,8 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), stretch=False, pivot=No
     return {"type": "RectTransform", "fields": fields}
 
 
-def image(color, shape=None, raycast=False, **extra):
-    fields = {"color": list(color), "raycastTarget": raycast}
-    if shape:
-        fields["shape"] = shape
-    fields.update(extra)
-    return {"type": "Image", "fields": fields}
-
-
-def text(value, size, color=INK, alignment="MiddleCenter", bold=False, **extra):
-    fields = {"text": value, "fontSize": size, "color": list(color), "alignment": alignment, "raycastTarget": False}
-    if bold:
-        fields["fontStyle"] = "Bold"
-    fields.update(extra)
-    return {"type": "Text", "fields": fields}
-
-
-def node(name, components, children=None, node_id=None, active=True):
-    result = {"name": name}
-    if node_id:
-        result["id"] = node_id
-    if not active:
-        result["active"] = False
-    result["components"] = components
-    if children:
-        result["children"] = children
-    return result
-
-
-def ref(node_id, component=None):
-    value = {"ref": node_id}
-    if component:
-        value["component"] = component
-    return value
+def text(value, size, color=INK, **extra):
+    return scene_nodes.text(value, size, color, **extra)
 
 
 def call(target, method, argument=None):

@@ -4,7 +4,7 @@ Update and Close hold buttons) with its "Open <host> in your browser?" question.
 from HandsFree.json, as in the gameplay scene. Run from the repository root."""
 import json
 import pathlib
-
+from scene_nodes import image, node, ref, text  # noqa: E402
 
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -25,36 +25,6 @@ def rect(pos=(0, 0), size=(100, 100), stretch=False):
         return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
     return {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
                                                 "anchoredPosition": list(pos), "sizeDelta": list(size)}}
-
-
-def image(color, shape=None, **extra):
-    fields = {"color": list(color), "raycastTarget": False}
-    if shape:
-        fields["shape"] = shape
-    fields.update(extra)
-    return {"type": "Image", "fields": fields}
-
-
-def text(value, size, color=(1, 1, 1, 1), **extra):
-    fields = {"text": value, "fontSize": size, "color": list(color), "alignment": "MiddleCenter", "raycastTarget": False}
-    fields.update(extra)
-    return {"type": "Text", "fields": fields}
-
-
-def node(name, components, children=None, node_id=None, active=True):
-    result = {"name": name}
-    if node_id:
-        result["id"] = node_id
-    if not active:
-        result["active"] = False
-    result["components"] = components
-    if children:
-        result["children"] = children
-    return result
-
-
-def ref(node_id, component=None):
-    return {"ref": node_id, "component": component} if component else {"ref": node_id}
 
 
 def hold_button(template, prefix, label, pos, target, method):
