@@ -21,6 +21,7 @@
 #include "players/player.h"
 #include "players/player_manager.h"
 #include "support/hands_free_fixture.h"
+#include "versus_grids_screen.h"
 #include "bench_support/allocation_counter.h"
 
 namespace {
@@ -33,45 +34,9 @@ using Kinetra::Gameplay::MoveManager;
 using Kinetra::Testing::HandsFreeWorld;
 using Kinetra::Testing::TestMarker;
 
-// A versus screen: the grids over a full-screen camera view, started.
-struct GameplayScreen {
-    GameplayScreen() {
-        Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
-        Engine::RegisterRenderComponents();
-        Kinetra::Gameplay::RegisterGameplayComponents();
-        GameManager::SetGameMode(GameManager::GameMode::Versus);
-        GameManager::SetGameState(GameManager::GameState::Play);
-        Kinetra::Core::Player::PlayerManager::ConfigureNewPlayers(2);
-        Kinetra::Core::Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 5, 6};
-        Kinetra::Core::Player::PlayerManager::players[1]->calibratedColorIndexes = {3, 2, 7, 4};
-        Engine::Node& view = scene.AddRect("CameraView", {960, 540}, {1920, 1080});
-        Engine::Node& grids = scene.world->CreateNode("Grids", &view);
-        auto& rect = grids.AddComponent<Engine::RectTransform>();
-        rect.anchorMin = glm::vec2(0.0f);
-        rect.anchorMax = glm::vec2(1.0f);
-        rect.sizeDelta = glm::vec2(0.0f);
-        auto& manager = grids.AddComponent<GridManager>();
-        for (int player = 0; player < 2; ++player) {
-            Engine::Node& grid = scene.world->CreateNode("Grid", &grids);
-            auto& gridRect = grid.AddComponent<Engine::RectTransform>();
-            auto& controller = grid.AddComponent<MoveGridController>();
-            (player == 0 ? manager.p1GridRoot : manager.p2GridRoot) = &gridRect;
-            (player == 0 ? manager.p1GridController : manager.p2GridController) = &controller;
-            grid.SetActive(false);
-        }
-        for (int frame = 0; frame < 3; ++frame) scene.Step();
-    }
-    ~GameplayScreen() {
-        scene.world.reset();
-        Kinetra::Core::Player::PlayerManager::players.clear();
-        GameManager::SetGameState(GameManager::GameState::Idle);
-    }
-
-    HandsFreeWorld scene;
-};
 
 void BM_Frame_8Markers40LiveTouchSpots(benchmark::State& state) {
-    GameplayScreen screen;
+    VersusGridsScreen screen;
     const Engine::Node* original = screen.scene.world->Template("TouchMove");
     std::vector<Kinetra::Gameplay::MoveTypes::Touch*> spots;
     for (int index = 0; index < 40; ++index) {
@@ -130,7 +95,7 @@ std::string FourTouches(int seed) {
 }
 
 void BM_FourMoveCollectionFromTheCachedTemplate(benchmark::State& state) {
-    GameplayScreen screen;
+    VersusGridsScreen screen;
     constexpr int Events = 64;
     std::vector<Engine::Audio::TrackEvent> events;
     for (int index = 0; index < Events; ++index) events.emplace_back(1000 * index, 1000 * index + 900, FourTouches(index));

@@ -20,6 +20,7 @@
 #include "players/player.h"
 #include "players/player_manager.h"
 #include "support/hands_free_fixture.h"
+#include "versus_grids_screen.h"
 #include "bench_support/allocation_counter.h"
 
 namespace {
@@ -37,43 +38,9 @@ using Kinetra::Gameplay::MoveTypes::Swipe;
 using Kinetra::Testing::HandsFreeWorld;
 using Kinetra::Testing::TestMarker;
 
-struct Screen {
-    Screen() {
-        Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
-        Engine::RegisterRenderComponents();
-        Kinetra::Gameplay::RegisterGameplayComponents();
-        GameManager::SetGameMode(GameManager::GameMode::Versus);
-        GameManager::SetGameState(GameManager::GameState::Play);
-        Kinetra::Core::Player::PlayerManager::ConfigureNewPlayers(2);
-        Kinetra::Core::Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 5, 6};
-        Kinetra::Core::Player::PlayerManager::players[1]->calibratedColorIndexes = {3, 2, 7, 4};
-        Engine::Node& view = scene.AddRect("CameraView", {960, 540}, {1920, 1080});
-        Engine::Node& grids = scene.world->CreateNode("Grids", &view);
-        auto& rect = grids.AddComponent<Engine::RectTransform>();
-        rect.anchorMin = glm::vec2(0.0f);
-        rect.anchorMax = glm::vec2(1.0f);
-        rect.sizeDelta = glm::vec2(0.0f);
-        auto& manager = grids.AddComponent<GridManager>();
-        for (int player = 0; player < 2; ++player) {
-            Engine::Node& grid = scene.world->CreateNode("Grid", &grids);
-            auto& gridRect = grid.AddComponent<Engine::RectTransform>();
-            auto& controller = grid.AddComponent<MoveGridController>();
-            (player == 0 ? manager.p1GridRoot : manager.p2GridRoot) = &gridRect;
-            (player == 0 ? manager.p1GridController : manager.p2GridController) = &controller;
-            grid.SetActive(false);
-        }
-        for (int frame = 0; frame < 3; ++frame) scene.Step();
-    }
-    ~Screen() {
-        scene.world.reset();
-        Kinetra::Core::Player::PlayerManager::players.clear();
-        GameManager::SetGameState(GameManager::GameState::Idle);
-    }
-    HandsFreeWorld scene;
-};
 
 // A curved swipe of 8 chevrons for the player, or null when no pair of cells in that column gives 8.
-Swipe* CurvedSwipeOfEight(Screen& screen, int player, int column) {
+Swipe* CurvedSwipeOfEight(VersusGridsScreen& screen, int player, int column) {
     const Engine::Node* original = screen.scene.world->Template("SwipeMove");
     auto* grid = player == 0 ? GridManager::Player1Grid() : GridManager::Player2Grid();
     for (int from = 0; from < 6; ++from)
@@ -92,7 +59,7 @@ Swipe* CurvedSwipeOfEight(Screen& screen, int player, int column) {
 }
 
 void BM_Frame_16HeldCurvedSwipes4Poses(benchmark::State& state) {
-    Screen screen;
+    VersusGridsScreen screen;
     std::vector<Swipe*> swipes;
     std::vector<TestMarker*> markers;
     for (int index = 0; index < 16; ++index) {
