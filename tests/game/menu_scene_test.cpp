@@ -40,6 +40,7 @@
 #include "ui/menus/leaderboard_controller.h"
 #include "ui/menus/web_view_controller.h"
 #include "support/temporary_folder.h"
+#include "support/sdl_input.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
@@ -120,17 +121,7 @@ protected:
         button->Press();
         Step();
     }
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void Key(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = key;
-        Push(event);
-        Step();
-        event.type = SDL_KEYUP;
-        Push(event);
-        Step();
-    }
+    void Key(SDL_Keycode key) { Testing::PressKey(key, [this] { Step(); }); }
     // A click at the centre of a button, through SDL's queue (window pixels, y down).
     void Click(const std::string& name) {
         Engine::Button* button = Find(name);
@@ -142,9 +133,9 @@ protected:
         event.button.button = SDL_BUTTON_LEFT;
         event.button.x = static_cast<int>(centre.x);
         event.button.y = 720 - static_cast<int>(centre.y);
-        Push(event);
+        Testing::PushSdlEvent(event);
         event.type = SDL_MOUSEBUTTONUP;
-        Push(event);
+        Testing::PushSdlEvent(event);
         Step();
     }
     bool Back() { return Core::MainMenuRequests::backHandler && Core::MainMenuRequests::backHandler(); }
@@ -552,13 +543,13 @@ TEST_F(MenuScene, CreationFromAnIconAndTypedInitials) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     std::snprintf(event.text.text, sizeof(event.text.text), "%s", "k-");
-    Push(event);
+    Testing::PushSdlEvent(event);
     Step();
     Press("KeyZ");
     EXPECT_EQ(creation->initialBox->text, "KZ");
     EXPECT_FALSE(creation->confirmButton->IsInteractable());
     std::snprintf(event.text.text, sizeof(event.text.text), "%s", "\xc3\xa9x");  // "éx"
-    Push(event);
+    Testing::PushSdlEvent(event);
     Step();
     EXPECT_EQ(creation->initialBox->text, "KZ\xc3\x89");
     EXPECT_TRUE(creation->confirmButton->IsInteractable());

@@ -4,6 +4,8 @@
 // process-wide.
 #include <SDL.h>
 
+#include "support/sdl_input.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -93,24 +95,13 @@ protected:
             if (item->Pickable()) return item->Song().get();
         return nullptr;
     }
-    // Through SDL's queue, as a real keyboard and mouse arrive (the frame starts by reading it).
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    void Key(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.keysym.sym = key;
-        Push(event);
-        Step();
-        event.type = SDL_KEYUP;
-        Push(event);
-        Step();
-    }
+    void Key(SDL_Keycode key) { Testing::PressKey(key, [this] { Step(); }); }
     void Wheel(int notches) {
         SDL_Event event{};
         event.type = SDL_MOUSEWHEEL;
         event.wheel.y = notches;
         event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        Push(event);
+        Testing::PushSdlEvent(event);
         Step();
     }
     // Window pixels, y down.
@@ -120,9 +111,9 @@ protected:
         event.button.button = SDL_BUTTON_LEFT;
         event.button.x = x;
         event.button.y = y;
-        Push(event);
+        Testing::PushSdlEvent(event);
         event.type = SDL_MOUSEBUTTONUP;
-        Push(event);
+        Testing::PushSdlEvent(event);
         Step();
     }
     std::string Loaded() const {
