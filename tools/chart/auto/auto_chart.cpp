@@ -164,7 +164,7 @@ public:
         busyUntil.fill(-1);
         int nextHand = 0, nextFoot = 0, figure = 0;
         const double leadInBeats = hard ? 2.0 : 4.0;
-        const std::vector<double> loudness = analysis_.beatLoudness;
+        const std::vector<double>& loudness = analysis_.beatLoudness;
         std::vector<double> sorted = loudness;
         std::sort(sorted.begin(), sorted.end());
         const double loudBar = sorted[sorted.size() * 3 / 4];

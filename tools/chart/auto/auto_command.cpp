@@ -19,6 +19,7 @@
 #include <openssl/evp.h>
 
 #include "auto_chart.h"
+#include "engine/audio/audio_decoder.h"
 #include "engine/file_writer.h"
 #include "engine/json_reader.h"
 #include "engine/log.h"
@@ -231,8 +232,7 @@ SongFolderResult MakeSongFolder(const fs::path& audioFile, const fs::path& folde
         return result;
     }
 
-    std::uint64_t seed = 0;
-    for (std::size_t i = 0; i < 16; ++i) seed = seed << 4 | static_cast<std::uint64_t>(std::stoi(hash.substr(i, 1), nullptr, 16));
+    const std::uint64_t seed = std::stoull(hash.substr(0, 16), nullptr, 16);
     const auto chart = ChartMusic(analysis, seed, music);
     report("chart")(0.8);
 
@@ -311,9 +311,10 @@ int RunAutoCommand(const std::vector<std::string>& arguments) {
             folder = out->lexically_normal();
             if (folder.filename().empty()) folder = folder.parent_path();
         } else {
+            // Only the tags: the music is decoded once, when it is charted.
             std::string title;
             try {
-                title = DecodeMono(input).title;
+                title = Engine::Audio::AudioDecoder(input).Tag("title");
             } catch (const std::exception&) {
             }
             const std::string hash = FileSha256(input);

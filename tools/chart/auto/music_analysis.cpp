@@ -24,8 +24,6 @@ constexpr int MinimumBeats = 16;
 // A faster metrical level is kept when its beats are at least this strong relative to the slower one's.
 constexpr double LevelPreference = 0.75;
 constexpr double OnsetLatency = 0.015;
-// Kicks mark the beat more surely than the off-beat hats and stabs a dance track is full of.
-constexpr double LowWeight = 1.0;
 // Mean onset strength (in spreads above the mean) on the beats below which there is no beat at all;
 // music with a beat scores 5 to 9.
 constexpr double MinimumBeatStrength = 3.0;
@@ -74,7 +72,6 @@ struct HopFeatures {
 
 struct TrackedBeats {
     std::vector<double> beats;
-    double confidence = 0;
 };
 
 TrackedBeats TrackAndMeasure(const MonoAudio& audio, HopFeatures& features, const ProgressCallback& progress) {
@@ -125,7 +122,6 @@ TrackedBeats TrackAndMeasure(const MonoAudio& audio, HopFeatures& features, cons
         features.bands.push_back(bands);
         if (progress && hop % 4096 == 0) progress(0.8 * static_cast<double>(hop) / static_cast<double>(hops));
     }
-    tracked.confidence = aubio_tempo_get_confidence(tempo.get());
     return tracked;
 }
 
@@ -172,7 +168,7 @@ std::vector<double> OnsetEnvelope(const HopFeatures& features) {
     const auto flux = scaled(features.flux);
     const auto low = scaled(lowRise);
     std::vector<double> envelope(flux.size());
-    for (std::size_t h = 0; h < flux.size(); ++h) envelope[h] = flux[h] + LowWeight * low[h];
+    for (std::size_t h = 0; h < flux.size(); ++h) envelope[h] = flux[h] + low[h];
     return envelope;
 }
 
