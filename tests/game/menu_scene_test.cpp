@@ -20,6 +20,7 @@
 #include "core/team_mode_configuration.h"
 #include "engine/camera/camera_permission.h"
 #include "engine/camera/camera_source.h"
+#include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/preferences.h"
@@ -34,6 +35,9 @@
 #include "game/game_components.h"
 #include "core/tutorial_launch.h"
 #include "gameplay/data/song_data.h"
+#include "localization/language_button.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
 #include "ui/menus/info_pages.h"
@@ -392,6 +396,34 @@ TEST_F(MenuScene, HelpTopicsReuseTheirEntriesAndAQuestionOpensItsAnswer) {
     EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::None);
 }
 
+// The language button on the root: one press moves every menu text, the help's spawned ones too, to the
+// next language in the same frame.
+TEST_F(MenuScene, TheLanguageButtonMovesEveryMenuTextToTheNextLanguage) {
+    Localization::StringTables::SetLanguage("en");
+    Open();
+    Press("Language");
+    const std::string language = Engine::Locale::Current();
+    ASSERT_NE(language, "en");
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    Step();
+    int checked = 0;
+    for (auto* localized : world.FindAll<Localization::LocalizedText>()) {
+        if (localized->key.empty() || !localized->argumentKeys.empty()) continue;
+        const Engine::Text* text = localized->text ? localized->text.Get() : localized->GetNode().GetComponent<Engine::Text>();
+        ASSERT_NE(text, nullptr) << localized->key;
+        EXPECT_EQ(text->text, Localization::StringTables::LocalizeDigits(Localization::StringTables::Get(localized->key, language), language))
+            << localized->key;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the root, the pop-out button and the help are bound";
+    const auto* faq = world.FindFirst<UI::Scenes::MainMenu::Help::FAQScreenController>();
+    ASSERT_NE(faq, nullptr);
+    EXPECT_EQ(faq->Entries().front()->questionText->text, Localization::StringTables::Get("menu.faq.calibration.1.q", language));
+    const auto* label = Find("Language")->GetNode().GetComponentInChildren<Engine::Text>();
+    EXPECT_EQ(label->text, Localization::LanguageButton::NativeName(language));
+    Localization::StringTables::SetLanguage("en");
+}
+
 TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
     struct Row {
         const char* name;
@@ -401,10 +433,10 @@ TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
     KinetraTesting::TemporaryFolder assets("menu-pages");
     std::filesystem::create_directories(assets / "data");
     for (const Row& row : std::vector<Row>{{"no pages", R"({"page": []})", "pages must be a list"},
-                                           {"a title that is no text", R"({"pages": [{"title": 3, "paragraphs": []}]})",
-                                            "pages[0].title must be a string"},
-                                           {"a paragraph that is no text",
-                                            R"({"pages": [{"title": "A", "paragraphs": ["x", 2]}]})", "pages[0].paragraphs[1]"}}) {
+                                           {"a title that is no key", R"({"pages": [{"titleKey": 3, "paragraphKeys": []}]})",
+                                            "pages[0].titleKey must be a string"},
+                                           {"a paragraph that is no key",
+                                            R"({"pages": [{"titleKey": "A", "paragraphKeys": ["x", 2]}]})", "pages[0].paragraphKeys[1]"}}) {
         SCOPED_TRACE(row.name);
         std::ofstream(assets / "data" / "Broken.json") << row.document;
         const auto before = Engine::Paths::AssetsPath();
@@ -418,8 +450,22 @@ TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
         }
         Engine::Paths::SetAssetsPath(before);
     }
-    EXPECT_GE(UI::Scenes::MainMenu::LoadTextPages("MenuTerms").size(), 3u);
-    EXPECT_EQ(UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp").size(), 5u);
+    // The shipped pages: every key they name is in the tables.
+    const auto terms = UI::Scenes::MainMenu::LoadTextPages("MenuTerms");
+    EXPECT_GE(terms.size(), 3u);
+    const auto faq = UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp");
+    EXPECT_EQ(faq.size(), 5u);
+    std::vector<std::string> keys;
+    for (const auto& page : terms) {
+        keys.push_back(page.titleKey);
+        keys.insert(keys.end(), page.paragraphKeys.begin(), page.paragraphKeys.end());
+    }
+    for (const auto& topic : faq)
+        for (const auto& entry : topic.entries) {
+            keys.push_back(entry.questionKey);
+            keys.insert(keys.end(), entry.answerKeys.begin(), entry.answerKeys.end());
+        }
+    for (const auto& key : keys) EXPECT_TRUE(Localization::StringTables::HasKey(key)) << key;
 }
 
 TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenConfirmedAndARefusalIsShown) {

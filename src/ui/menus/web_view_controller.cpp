@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "ui/menus/main_menu_controller.h"
+#include "ui/menus/menu_texts.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::WebView {
 namespace {
@@ -49,10 +50,9 @@ void WebViewController::CreateWebView(const std::string& address, const std::str
     WebViewController* view = Instance();
     if (!view) throw std::logic_error("No instance of WebViewController exists. Please add one to DDOL.");
     view->url = SpacesEscaped(address);
-    if (Engine::Text* name = view->titleText.Get()) name->text = title.empty() ? HostOf(view->url) : title;
-    if (Engine::Text* shown = view->addressText.Get()) shown->text = view->url;
-    if (Engine::Text* status = view->statusText.Get())
-        status->text = view->url.rfind("http", 0) == 0 ? "This page opens in your web browser." : "This address cannot be opened.";
+    ShowText(view->titleText.Get(), title.empty() ? HostOf(view->url) : title);
+    ShowText(view->addressText.Get(), view->url);
+    ShowKey(view->statusText.Get(), view->url.rfind("http", 0) == 0 ? "menu.web.opens" : "menu.web.cannot");
     if (view->panel) view->panel->SetActive(true);
 }
 
@@ -85,7 +85,7 @@ void WebViewController::OpenInBrowser() {
         refused = result.error.empty() ? "refused" : result.error;
     if (!refused.empty()) {
         Engine::Log::Warning("Link refused: ", refused, " (", url, ")");
-        if (Engine::Text* status = statusText.Get()) status->text = "Could not open " + url + ": " + refused;
+        ShowText(statusText.Get(), MenuString("menu.web.failed", {url, refused}));
         return;
     }
     CloseButtonPressed();
