@@ -883,7 +883,7 @@ def overlays_template():
         node("Update", [rect(stretch=True)], [], node_id="overlayUpdate", active=False),
         node("WebView", [rect(stretch=True), {"type": "WebViewController", "fields": {
             "panel": ref("webPanel"), "titleText": ref("webTitle", "Text"), "addressText": ref("webAddress", "Text"),
-            "statusText": ref("webStatus", "Text")}}], [
+            "statusText": ref("webStatus", "Text"), "openButton": ref("webOpen")}}], [
             blocker("Panel", [card("Card", (900, 440), [
                 node("Title", [rect((0, 150), (820, 70)), text("", 44, bold=True)], node_id="webTitle"),
                 node("Address", [rect((0, 70), (820, 60)), text("", 26, ACCENT)], node_id="webAddress"),
