@@ -33,10 +33,8 @@ constexpr double Step = 1.0 / 20;
 const std::filesystem::path& Clip() {
     static const std::filesystem::path clip = [] {
         const auto path = Engine::CameraTesting::TestMedia().folder / "modal-clip.mp4";
-        if (!std::filesystem::exists(path) &&
-            !Engine::CameraTesting::RunFfmpeg("-f lavfi -i testsrc=size=32x18:rate=5:duration=12 -f lavfi -i sine=duration=12 "
-                                              "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest \"" + path.string() + "\""))
-            throw std::runtime_error("ffmpeg could not make the modal's clip");
+        Engine::CameraTesting::MakeMediaFile("-f lavfi -i testsrc=size=32x18:rate=5:duration=12 -f lavfi -i sine=duration=12 "
+                                             "-c:v libx264 -pix_fmt yuv420p -c:a aac -shortest", path);
         return path;
     }();
     return clip;
