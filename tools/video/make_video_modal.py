@@ -82,27 +82,29 @@ def icon_button(suffix, pos, size, method, icons, caption=None, anchor=(0.5, 0.5
 
 def modal_node():
     """The modal, switched off; its VideoModal component has the id "videoModal"."""
-    picture = node("Picture", [rect((0, 34), (960, 540)), {"type": "RawImage", "fields": {"color": [0, 0, 0, 1], "raycastTarget": False}}],
+    picture = node("Picture", [rect((0, -12), (880, 495)), {"type": "RawImage", "fields": {"color": [0, 0, 0, 1], "raycastTarget": False}}],
                    node_id=MODAL + "Picture")
-    error = node("ErrorIcon", [rect((0, 34), (180, 180))], [
+    error = node("ErrorIcon", [rect((0, -12), (180, 180))], [
         node("Ring", [rect(size=(180, 180)), image((1, 0.42, 0.36, 1), "Ring", ringThickness=0.12)]),
         node("Mark", [rect(size=(180, 180)), text("!", 120, (1, 0.42, 0.36, 1), bold=True)]),
     ], node_id=MODAL + "Error", active=False)
     side = 56
-    controls = node("Controls", [rect((0, -300), (1120, 96)), {"type": "CanvasGroup", "fields": {"alpha": 1}}], [
+    controls = node("Controls", [rect((0, -306), (1120, 96)), {"type": "CanvasGroup", "fields": {"alpha": 1}}], [
         icon_button("Back10", (-485, 0), (150, 84), "Back10Pressed", [icon("Back", 40, pos=(-26, 0))], caption="10"),
         icon_button("PlayPause", (-320, 0), (130, 84), "PlayPausePressed", [
             icon("Play", side, MODAL + "PlayImage", active=False), icon("Pause", side, MODAL + "PauseImage")]),
         icon_button("Forward10", (-155, 0), (150, 84), "Forward10Pressed", [icon("Forward", 40, pos=(-26, 0))], caption="10"),
         node("Played", [rect((-10, 0), (120, 50)), text("00:00", 28, INK)], node_id=MODAL + "Played"),
         node("Timeline", [rect((245, 0), (370, 14)), image((1, 1, 1, 0.22), "RoundedRectangle", cornerRadius=7)], [
-            node("Fill", [rect(stretch=True), image(ACCENT, "RoundedRectangle", cornerRadius=7, type="Filled",
-                                                    fillMethod="Horizontal", fillOrigin="Bottom", fillAmount=0)],
+            node("Fill", [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
+                                                                "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}},
+                          image(ACCENT, "RoundedRectangle", cornerRadius=7)],
                  node_id=MODAL + "Fill"),
         ]),
         node("Remaining", [rect((495, 0), (120, 50)), text("-00:00", 28, SOFT)], node_id=MODAL + "Remaining"),
     ], node_id=MODAL + "Controls", active=False)
-    close = icon_button("Close", (-100, -64), (130, 84), "CloseClicked", [icon("Close", 40)], anchor=(1, 1))
+    # At the top in the middle, where either raised hand reaches it.
+    close = icon_button("Close", (0, -60), (150, 84), "CloseClicked", [icon("Close", 40)], anchor=(0.5, 1))
     fields = {
         "mediaPlayer": ref(MODAL, "MediaPlayer"),
         "picture": ref(MODAL + "Picture", "RawImage"),
@@ -113,7 +115,7 @@ def modal_node():
         "forward10Button": ref(MODAL + "Forward10", "Button"),
         "playedTimeText": ref(MODAL + "Played", "Text"),
         "remainingTimeText": ref(MODAL + "Remaining", "Text"),
-        "timelineFill": ref(MODAL + "Fill", "Image"),
+        "timelineFill": ref(MODAL + "Fill", "RectTransform"),
         "errorIcon": ref(MODAL + "Error"),
         "closeButton": ref(MODAL + "Close", "Button"),
         "controls": ref(MODAL + "Controls", "CanvasGroup"),

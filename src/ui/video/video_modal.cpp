@@ -174,6 +174,12 @@ float VideoModal::ControlsAlpha() const {
     return group ? group->alpha : 0.0f;
 }
 
+float VideoModal::TimelineFraction() const {
+    const Engine::RectTransform* fill = timelineFill.Get();
+    if (!fill || !(timelineWidth > 0)) return 0.0f;
+    return fill->GetRect().width / timelineWidth;
+}
+
 bool VideoModal::ControlsShowing() const {
     const Engine::CanvasGroup* group = controls.Get();
     return group && group->GetNode().ActiveSelf() && group->alpha > 0.0f;
@@ -273,7 +279,14 @@ void VideoModal::UpdateTimes() {
         FormatTime(remainingSecond, true, timeText);
         if (Engine::Text* textView = remainingTimeText.Get()) textView->text = timeText;
     }
-    if (Engine::Image* fill = timelineFill.Get()) fill->fillAmount = videoDuration > 0 ? static_cast<float>(played / videoDuration) : 0.0f;
+    if (Engine::RectTransform* fill = timelineFill.Get()) {
+        if (timelineWidth < 0) {
+            const Engine::RectTransform* track = fill->ParentRect();
+            timelineWidth = track ? track->GetRect().width : 0.0f;
+        }
+        const float fraction = videoDuration > 0 ? static_cast<float>(played / videoDuration) : 0.0f;
+        fill->SetSizeWithCurrentAnchors(Engine::Axis::Horizontal, timelineWidth * fraction);
+    }
 }
 
 void VideoModal::UpdateMenuMusic() {

@@ -22,6 +22,7 @@
 #include "engine/render/canvas.h"
 #include "engine/render/image.h"
 #include "engine/render/raw_image.h"
+#include "engine/render/rect_transform.h"
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "ui/pointrendering/render_tracked_players.h"
@@ -44,7 +45,8 @@ public:
     Engine::Live<Engine::Button> forward10Button;
     Engine::Live<Engine::Text> playedTimeText;
     Engine::Live<Engine::Text> remainingTimeText;
-    Engine::Live<Engine::Image> timelineFill;
+    // Hangs at the left of its parent; its width is the parent's full width × played ÷ duration.
+    Engine::Live<Engine::RectTransform> timelineFill;
     Engine::Live<Engine::Node> errorIcon;
     Engine::Live<Engine::Button> closeButton;
     Engine::Live<Engine::CanvasGroup> controls;
@@ -67,6 +69,8 @@ public:
     bool IsError() const;
     bool VideoIsAvailable() const;
     float ControlsAlpha() const;
+    // The timeline's filled part, 0..1.
+    float TimelineFraction() const;
 
     // Button actions.
     void PlayPausePressed();
@@ -122,6 +126,7 @@ private:
     void GiveBackMarkers();
 
     double lastActionTime = 0;
+    float timelineWidth = -1;  // measured once from the fill's parent
     double videoDuration = 0;
     bool menuMusicWasPlaying = false;
     bool menuMusicFaded = false;

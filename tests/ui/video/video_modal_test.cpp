@@ -110,10 +110,11 @@ TEST_F(VideoModalTest, FirstFrameShowsTheControlsAndTheTimesFollowThePicture) {
     EXPECT_NE(modal->picture->GetTexture(), nullptr);
     EXPECT_EQ(Played(), "00:00");
     EXPECT_EQ(Remaining(), "-00:12");
+    EXPECT_FLOAT_EQ(modal->TimelineFraction(), 0.0f);
     StepFor(5.0);
     EXPECT_EQ(Played(), "00:05");
     EXPECT_EQ(Remaining(), "-00:07");
-    EXPECT_NEAR(modal->timelineFill->fillAmount, 5.0 / 12, 0.02);
+    EXPECT_NEAR(modal->TimelineFraction(), 5.0 / 12, 0.02);
     StepFor(7.2);
     EXPECT_EQ(finishes, 1);
     EXPECT_EQ(Played(), "00:12");
