@@ -102,6 +102,7 @@ public:
     // "kinetra-chart" beside the running executable.
     static std::filesystem::path DefaultChartTool();
 
+    // Valid until the next Rescan.
     const std::vector<UserSongEntry>& Entries() const { return entries_; }
     const UserSongEntry* Find(std::string_view folderName) const;
     // Changes with every update the worker hands over, and with every scan.
