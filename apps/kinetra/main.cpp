@@ -31,6 +31,7 @@
 #include "engine/camera/camera_source.h"
 #include "engine/data_folder.h"
 #include "engine/locale.h"
+#include "engine/media/media_player.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/debug_panel.h"
@@ -51,6 +52,7 @@
 #include "gameplay/run/score_view_controller.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/tutorial/tutorial_controller.h"
+#include "ui/video/video_modal.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -205,8 +207,14 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
             return usageError(error.what());
         }
         checked.songGuid = song->guid;
-        checked.play = request;
         checked.options.scene = "Gameplay";
+        if (options.demo) {
+            // The demonstration calibrates first, as players do; the song then starts the --play way.
+            request.calibrated = true;
+            checked.options.scene = "Calibration";
+            checked.sceneMode = Kinetra::Gameplay::SceneModeRequest{request.mode, request.body};
+        }
+        checked.play = request;
     } else if (!options.difficulty.empty() || !options.resultsJson.empty() ||
                (!options.autoComplete.empty() && options.scene != "Tutorial")) {
         return usageError("--difficulty and --results-json go with --play, --auto-complete with --play or --scene Tutorial");
@@ -266,6 +274,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     const Kinetra::App::Options& options = checked.options;
     // Headless runs step a fixed frame time, so a video source gives one frame per step.
     Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
+    Engine::Media::MediaPlayer::SetFrameWait(options.headless ? Engine::Media::FrameWait::Yes : Engine::Media::FrameWait::No);
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
     const Engine::DataFolderClaim claim = Engine::DataFolder::Claim(Engine::Paths::PersistentDataPath());
     if (claim.problem == Engine::DataFolderProblem::InUse && options.exitIfDataInUse) {
@@ -338,6 +347,8 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
     // handles it itself (pause and resume).
     running.back = {Engine::Input::OnBack(), [&running] {
+                        // An open video closes first, in any scene.
+                        if (Kinetra::UI::General::VideoModal::HandleBack()) return;
                         if (running.currentScene == "Gameplay") {
                             if (auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
                                 run && run->Enabled() && !run->gameplayEnding)
@@ -502,7 +513,7 @@ int Run(const CheckedOptions& checked, Game& game) {
             const auto* song = Kinetra::Gameplay::FindSong(options.play);
             std::string shots;
             for (const std::string& name : game.demo->Names()) shots += (shots.empty() ? "" : ", ") + name;
-            std::printf("Demo finished: \"%s\" played %s by a simulated dancer to the results; screenshots in %s (%s)\n",
+            std::printf("Demo finished: \"%s\" played %s by a simulated dancer from calibration to the results; screenshots in %s (%s)\n",
                         song ? song->displayName.c_str() : options.play.c_str(), results.mode.c_str(), game.demo->Folder().string().c_str(),
                         shots.c_str());
             if (game.clip) std::printf("Demo clip: %s\n", game.clip->string().c_str());

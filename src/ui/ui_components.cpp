@@ -30,6 +30,7 @@
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/dev_aids.h"
 #include "ui/widgets/small_components.h"
 #include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
@@ -37,6 +38,8 @@
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
 #include "ui/widgets/vignette_selector.h"
+#include "ui/video/video_modal.h"
+#include "engine/media/media_player.h"
 
 namespace Kinetra::UI {
 
@@ -45,6 +48,8 @@ void RegisterUIComponents() {
     registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
     registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");
     registry.Register<General::PlayerIconController>("PlayerIconController");
+    Engine::Media::RegisterMediaComponents();
+    registry.Register<General::VideoModal>("VideoModal");
     registry.Register<Utilities::InfiniteScrollController>("InfiniteScrollController");
     registry.Register<Utilities::ScaleFadeProgressAnimation>("ScaleFadeProgressAnimation");
     registry.Register<Utility::MirrorRectTransform>("MirrorRectTransform");
@@ -62,6 +67,9 @@ void RegisterUIComponents() {
     registry.Register<Utility::AutoLayoutBulkController>("AutoLayoutBulkController");
     registry.Register<Utility::RectTransformMirror>("RectTransformMirror");
     registry.Register<Utility::SpeedUpKey>("SpeedUpKey");
+    registry.Register<Utility::SoloModePositionMatcher>("SoloModePositionMatcher");
+    registry.Register<Utility::ChoreographyScrubber>("ChoreographyScrubber");
+    registry.Register<Utility::DebugConsoleConfiguration>("DebugConsoleConfiguration");
     registry.Register<Utilities::LoadSceneButtonController>("LoadSceneButtonController");
     registry.Register<Utilities::ButtonProxy>("ButtonProxy");
     registry.Register<Utilities::VignetteSelector>("VignetteSelector");
