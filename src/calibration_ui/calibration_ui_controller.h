@@ -50,6 +50,8 @@ public:
     enum class Phase { Intro, Calibrating, AwaitingAnswer, Finishing };
 
     static constexpr float ColorBandSearchTimeMax = 3.0f;
+    // A player whose head-to-hips length is below this share of their outline's counts as too far.
+    static constexpr float TooFarShareOfOutline = 0.8f;
     static inline int CurrentCalibrationAttempts = 1;
     static void ResetCalibrationAttempts() { CurrentCalibrationAttempts = 1; }
     // The scene the flow chose last (for the log and tests).

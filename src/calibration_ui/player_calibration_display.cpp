@@ -99,8 +99,9 @@ void PlayerCalibrationTargetSet::SetTouchPointColors(int playerIndex, bool mirro
     const Player::Player* player = PlayerAt(playerIndex);
     for (std::size_t i = 0; i < allTargetPoints.size(); ++i) {
         const int expected = player ? player->calibratedColorIndexes[i] : -1;
-        // Mirrored, the person's own left limb shows on the other side: its partner target expects it.
-        const std::size_t receiver = !mirrored ? i : (i % 2 == 1 ? i - 1 : i + 1);
+        // The outline is laid out as a mirror shows the person (their left on the screen's left). In a
+        // picture as captured their left limb shows on the other side: its partner target expects it.
+        const std::size_t receiver = mirrored ? i : (i % 2 == 1 ? i - 1 : i + 1);
         if (receiver >= allTargetPoints.size()) continue;
         CalibrationTouchPoint& target = *allTargetPoints[receiver];
         target.pointType = static_cast<BodyTracking::UIPointType>(i);
@@ -180,6 +181,7 @@ void PlayerCalibrationDisplay::Tick(float deltaTime) {
     const int count = currentBodyTargets->NumberOfCorrectPointsHeld();
     if (count != numberOfHeldPoints) {
         PlayCountSound(count);
+        Engine::Log::Info("Calibration: player ", playerIndex + 1, " holds ", count, " of ", currentBodyTargets->allTargetPoints.size(), " targets");
         numberOfHeldPoints = count;
         onNumberOfHeldPointsChanged.Raise();
     }

@@ -49,6 +49,9 @@ public:
     Engine::Live<Engine::Node> progressVisual;
     float fullBodyAspectRatio = 0.7f;
     float upperBodyAspectRatio = 1.2f;
+    // Head to the hips' middle of someone filling the outline, as a share of the outline's height.
+    float fullBodyHeadToHip = 0.35f;
+    float upperBodyHeadToHip = 0.585f;
     float completionTime = 1.0f;
     float bloomDuration = 1.0f;
     float postBloomDelay = 0.5f;
@@ -75,6 +78,7 @@ public:
     // Width / height of the outline pictures' rectangles.
     float FullBodyAspectRatio() const { return fullBodyAspectRatio; }
     float UpperBodyAspectRatio() const { return upperBodyAspectRatio; }
+    float HeadToHipShare(bool armsOnly) const { return armsOnly ? upperBodyHeadToHip : fullBodyHeadToHip; }
     void SetBodyMode(GameManager::BodyMode mode);
     // One frame of the display's rules with `deltaTime` seconds.
     void Tick(float deltaTime);
@@ -92,6 +96,8 @@ public:
             .Field("progressVisual", &PlayerCalibrationDisplay::progressVisual)
             .Field("fullBodyAspectRatio", &PlayerCalibrationDisplay::fullBodyAspectRatio)
             .Field("upperBodyAspectRatio", &PlayerCalibrationDisplay::upperBodyAspectRatio)
+            .Field("fullBodyHeadToHip", &PlayerCalibrationDisplay::fullBodyHeadToHip)
+            .Field("upperBodyHeadToHip", &PlayerCalibrationDisplay::upperBodyHeadToHip)
             .Field("completionTime", &PlayerCalibrationDisplay::completionTime)
             .Field("bloomDuration", &PlayerCalibrationDisplay::bloomDuration)
             .Field("postBloomDelay", &PlayerCalibrationDisplay::postBloomDelay);

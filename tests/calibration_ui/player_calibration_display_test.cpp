@@ -28,7 +28,7 @@ struct DisplayFixture : ::testing::Test {
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
         Player::PlayerManager::ConfigureNewPlayers(1);
         Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 6, 7};
-        WebcamManagement::WebcamTextureManager::mirrorCameraImage = false;
+        WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;  // as the game shows the camera
         Engine::Node& root = scene.AddRect("Display", {960, 540}, {1920, 1080});
         root.SetActive(false);
         Engine::Node& full = Stretched("Full", root);
@@ -77,23 +77,29 @@ struct DisplayFixture : ::testing::Test {
     }
 };
 
-TEST_F(DisplayFixture, TargetsExpectTheLimbOnTheirSideAsThePlayerSeesIt) {
+// The outline is drawn as a mirror shows the player. Mirrored, as the game shows the camera, their own
+// left hand lands on the screen's left target and must find its colour there; in a picture as
+// captured their right hand shows on that side.
+TEST_F(DisplayFixture, TheLimbOnTheScreensLeftTargetFindsItsOwnColourThere) {
     struct Row {
         const char* name;
         bool mirrored;
-        std::size_t screenLeftTarget;  // the target at the left of the screen
-        UIPointType expected;
+        UIPointType limbOnScreenLeft;
     };
-    for (const Row& row : {Row{"as captured", false, 0, UIPointType::LeftHand},
-                           // Mirrored, the player's own left hand shows on the screen's left, over target 0's partner.
-                           Row{"mirrored", true, 0, UIPointType::RightHand}}) {
+    for (const Row& row : {Row{"mirrored, as the game runs", true, UIPointType::LeftHand}, Row{"as captured", false, UIPointType::RightHand}}) {
         SCOPED_TRACE(row.name);
         WebcamManagement::WebcamTextureManager::mirrorCameraImage = row.mirrored;
-        scene.Step();
-        const auto& target = *display->fullBody.allTargetPoints[row.screenLeftTarget];
-        EXPECT_EQ(target.pointType, row.expected);
-        const int colour = Player::PlayerManager::players[0]->calibratedColorIndexes[static_cast<std::size_t>(row.expected)];
+        TestMarker& marker = Hold(0, row.limbOnScreenLeft);
+        scene.StepFor(1.2);
+        const auto& target = *display->fullBody.allTargetPoints[0];
+        EXPECT_EQ(target.pointType, row.limbOnScreenLeft);
+        const int colour = Player::PlayerManager::players[0]->calibratedColorIndexes[static_cast<std::size_t>(row.limbOnScreenLeft)];
         EXPECT_EQ(target.DotColor(), Band(colour));
+        EXPECT_TRUE(target.IsCorrectColor());
+        EXPECT_EQ(display->numberOfHeldPoints, 1);
+        // Off the target before the next row.
+        marker.GetNode().GetComponent<Engine::RectTransform>()->anchoredPosition = {-2000, -2000};
+        scene.StepFor(0.2);
     }
 }
 

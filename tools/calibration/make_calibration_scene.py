@@ -161,6 +161,8 @@ def display_template():
             "upperBodyOutlineImage": {"ref": "upperOutline", "component": "Image"},
             "progressFill": {"ref": "progressFill", "component": "Image"}, "progressVisual": {"ref": "progress"},
             "fullBodyAspectRatio": round(full_w, 4), "upperBodyAspectRatio": round(upper_w, 4),
+            "fullBodyHeadToHip": round((NOSE - HIP_Y) / (FULL_BOX[3] - FULL_BOX[1]), 4),
+            "upperBodyHeadToHip": round((NOSE - HIP_Y) / (UPPER_BOX[3] - UPPER_BOX[1]), 4),
             "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5}}],
         [full, upper, full_targets, upper_targets, progress])
     return {"objects": [root]}
@@ -242,8 +244,8 @@ def callout(name, title, body, node_id, anchor, arrow_up):
 def question(name, title, body, node_id, yes, no, size=(820, 330)):
     """A question panel with two hold buttons bound to the warnings controller."""
     result = panel(name, title, body, node_id, [
-        hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-180, 70), (320, 90), yes[1], font=32, target=WARNINGS),
-        hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (180, 70), (320, 90), no[1], font=32, target=WARNINGS)], size=size)
+        hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-188, 70), (356, 90), yes[1], font=30, target=WARNINGS),
+        hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (188, 70), (356, 90), no[1], font=30, target=WARNINGS)], size=size)
     # The question sits between the title and the buttons.
     for child in result["children"]:
         if child["name"] == "Body":
@@ -422,7 +424,50 @@ def scene():
     return {"objects": [systems, warnings, canvas]}
 
 
+def string_keys():
+    """English text -> its key in assets/strings/calibration.json (the tables are the source of the texts)."""
+    with open(os.path.join(ROOT, "assets/strings/calibration.json"), encoding="utf-8") as f:
+        entries = json.load(f)["entries"]
+    return {entry["en"]: key for key, entry in entries.items()}
+
+
+def bind_texts(document):
+    """Binds every text a player reads to its key: a LocalizedText beside each Text (a right-to-left
+    language mirrors the side-aligned ones), and the onboarding pages' texts become their keys. A text
+    missing from the tables stops the tool."""
+    keys = string_keys()
+
+    def key_of(value, where):
+        if value not in keys:
+            raise SystemExit("%s: \"%s\" is not in assets/strings/calibration.json" % (where, value))
+        return keys[value]
+
+    def walk(item, path):
+        if not isinstance(item, dict):
+            return
+        where = path + "/" + item.get("name", "?")
+        components = item.get("components", [])
+        for component in list(components):
+            fields = component.get("fields", {})
+            if component.get("type") == "OnboardingInstruction":
+                fields["text"] = key_of(fields["text"], where)
+            if component.get("type") != "Text" or any(c.get("type") == "LocalizedText" for c in components):
+                continue
+            value = fields.get("text", "")
+            if any(ch.isalpha() for ch in value):
+                components.append({"type": "LocalizedText", "fields": {"key": key_of(value, where)}})
+                if fields.get("alignment", "MiddleCenter") != "MiddleCenter":
+                    components.append({"type": "CorrectJustificationRTL"})
+        for child in item.get("children", []):
+            walk(child, where)
+    for item in document["objects"]:
+        walk(item, "")
+    return document
+
+
 def write(path, document):
+    if path.startswith("assets/scenes/"):
+        bind_texts(document)
     with open(os.path.join(ROOT, path), "w") as f:
         json.dump(document, f, indent=1, ensure_ascii=False)
         f.write("\n")
