@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes assets/scenes/Tutorial.json: the tutorial over the camera image (grids, markers, player frames,
 the move name, the progress counter, back and help hold buttons, the switch-sides call-out, help
-flip-books beside each grid, the help panel and the two closing screens). The camera view, grids and
-frames come from Gameplay.json, the hold button from HandsFree.json, so the scenes stay alike. Every
-text is bound to a key of assets/strings/tutorial.json. Run from the repository root."""
+flip-books beside each grid, the distance call-outs, the help panel and the two closing screens). The
+camera view, grids, frames and distance call-outs come from Gameplay.json, the hold button from
+HandsFree.json, so the scenes stay alike. Every text is bound to a key of assets/strings/. Run from
+the repository root."""
 import copy
 import json
 import pathlib
@@ -80,6 +81,11 @@ def main():
     keep = {"Background", "CameraView", "Players"}
     overlay_source = next(c for c in canvas["children"] if c["name"] == "Overlay")
     frames = copy.deepcopy(next(c for c in overlay_source["children"] if c.get("id") == "frames"))
+    # The run's distance call-outs, one per player, laid out by the ProximityWarningManager; raised
+    # over the help flip-books beside the grids.
+    warnings = copy.deepcopy(next(c for c in overlay_source["children"] if c.get("id") == "proximity"))
+    for callout in warnings["children"]:
+        callout["components"][0]["fields"]["anchoredPosition"] = [0, 190]
     for index, frame in enumerate(frames["children"]):
         for child in frame.get("children", []):
             for component in child["components"]:
@@ -111,6 +117,7 @@ def main():
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.8}}],
              node_id="switchsides", active=False),
         node("Help", [rect(stretch=True)], helps),
+        warnings,
         hold_button(template, "back", "tutorial.button.back", (150, -60), (0, 1), "BackToMainMenu"),
         hold_button(template, "help", "tutorial.button.help", (-150, -150), (1, 1), "GoToHelp"),
         panel("FollowAlong", (0, 40), (820, 230),
@@ -146,6 +153,7 @@ def main():
         "progressionCounterText": ref("countertext", "Text"), "moveNameParentObject": ref("movenameparent"),
         "moveNameText": ref("movename", "Text"), "moveNames": SECTION_KEYS, "backgroundFrame": ref("closing"),
         "copyScreens": [ref("copy1"), ref("copy2")],
+        "proximityWarningManager": ref("proximity", "ProximityWarningManager"),
     }
     systems = node("Systems", [{"type": "SceneModeDriver"}, {"type": "GameplaySfxManager"}, {"type": "UiSfxManager"},
                                {"type": "SimulatedDancers", "fields": {}}])

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/game_manager.h"
+#include "core/player_warnings_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/paths.h"
@@ -87,6 +88,8 @@ Engine::Routine TutorialController::StartTutorial() {
     SetActive(followAlongPrompt, true);
     SetActive(backButton, false);
     SetActive(helpButton, false);
+    // Calibration turns them off as it leaves.
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(true);
     co_await Engine::Wait::Seconds(promptShowTime);
     if (IsTwoPlayerMode() && playerFrameController) playerFrameController->EnablePlayerFrames(true);
     SetActive(progressionCounter, true);
@@ -161,7 +164,7 @@ Engine::Routine TutorialController::ShowMoveNameLater(double seconds) {
 
 Engine::Routine TutorialController::ServeSwitchedPairLater(bool switched) {
     co_await Engine::Wait::Seconds(SwitchServeDelaySeconds);
-    // The distance warnings would be set up for the new sides here; the scene has none yet.
+    if (auto* warnings = ProximityWarnings()) warnings->SetUpWarnings(switched);
     if (auto* grids = Grids()) grids->SetGridsToHomePosition(switched);
     ServeUpNextVersusPair();
 }
@@ -279,6 +282,7 @@ Engine::Routine TutorialController::ClosingSequence() {
     SetActive(backButton, false);
     SetActive(helpButton, false);
     SetActive(progressionCounter, false);
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(false);
     UI::PointRendering::RenderTrackedPlayers::SetRenderingMode(UI::PointRendering::PlayerRenderingMode::None, -1);
     SetActive(backgroundFrame, true);
     for (std::size_t screen = 0; screen < copyScreens.size(); ++screen) {
@@ -287,6 +291,7 @@ Engine::Routine TutorialController::ClosingSequence() {
     }
     for (const auto& screen : copyScreens) SetActive(screen, false);
     SetActive(backgroundFrame, false);
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(true);
     if (launchedFromMainMenu) BackToMainMenu();
     else SkipToGameplayScene();
 }
@@ -334,7 +339,14 @@ void TutorialController::SkipToGameplayScene() {
     LeaveFor(Core::Scene::Gameplay);
 }
 
+Core::Player::ProximityWarningManager* TutorialController::ProximityWarnings() {
+    if (!proximityWarningManager) proximityWarningManager = GetWorld().FindFirst<Core::Player::ProximityWarningManager>(Engine::IncludeInactive::Yes);
+    return proximityWarningManager.Get();
+}
+
 void TutorialController::GoToCalibrationScene() {
+    // Calibration lays its call-outs out for players on their own sides.
+    if (auto* warnings = ProximityWarnings()) warnings->SetUpWarnings(false);
     // Calibration goes on to the tutorial or the menu by this flag: it stays.
     LeaveFor(Core::Scene::Calibration);
 }

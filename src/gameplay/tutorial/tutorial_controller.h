@@ -11,6 +11,8 @@
 // The moves come from assets/tutorial/tutorial.json (gameplay/data/tutorial_moves.h); a file that is
 // missing or breaks a rule is reported (file, list, section, rule) and the tutorial is skipped. Every
 // way out leaves the sides standard; all but the one to calibration clear launchedFromMainMenu.
+// Distance warnings are on while players practise, laid out for the sides they stand on, and off
+// over the closing screens.
 //
 // Scene fields: see Reflect. Main thread only.
 #pragma once
@@ -29,6 +31,7 @@
 #include "engine/routine.h"
 #include "gameplay/data/tutorial_moves.h"
 #include "gameplay/moves/base_move.h"
+#include "players/proximity_warning_manager.h"
 #include "toolkit/memory/scene_singleton.h"
 
 namespace Kinetra::Gameplay {
@@ -76,6 +79,8 @@ public:
     std::vector<std::string> moveNames;
     Engine::Live<Engine::Node> backgroundFrame;
     std::vector<Engine::Live<Engine::Node>> copyScreens;
+    // The distance call-outs; found in the scene on first use when not set.
+    Engine::Live<Core::Player::ProximityWarningManager> proximityWarningManager;
 
     TutorialSection tutorialSection = TutorialSection::TOUCH_START;
     Engine::RoutineHandle helpDisplayRoutine;
@@ -111,6 +116,8 @@ public:
     // Marks the profile with that id as having completed the tutorial and saves it; false when there
     // is no such profile (or no store).
     static bool MarkTutorialCompleted(const std::string& profileId);
+    // The scene's distance call-outs (null when it has none).
+    Core::Player::ProximityWarningManager* ProximityWarnings();
 
     void OnCreate() override;
     void OnStart() override;
@@ -142,6 +149,7 @@ public:
             .Field("moveNames", &TutorialController::moveNames)
             .Field("backgroundFrame", &TutorialController::backgroundFrame)
             .Field("copyScreens", &TutorialController::copyScreens)
+            .Field("proximityWarningManager", &TutorialController::proximityWarningManager)
             .Method("BackToMainMenu", &TutorialController::BackToMainMenu)
             .Method("GoToHelp", &TutorialController::GoToHelp)
             .Method("SkipToGameplayScene", &TutorialController::SkipToGameplayScene)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/player_warnings_manager.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "gameplay/moves/move_fixture.h"
@@ -25,6 +26,7 @@ class TutorialTest : public MoveFixture {
 protected:
     void SetUp() override {
         MoveFixture::SetUp();
+        Core::PlayerWarningsManager::Reset();
         TutorialController::launchedFromMainMenu = false;
         TutorialController::numberOfCompletedMoves = 0;
         GameManager::SetGameState(GameManager::GameState::Idle);
@@ -74,6 +76,14 @@ protected:
         }
         tutorial.backgroundFrame = piece("Closing");
         tutorial.copyScreens = {piece("Copy1"), piece("Copy2")};
+        // Distance call-outs, found by the tutorial in the scene.
+        Engine::Node& warnings = world.CreateNode("Warnings", scene->canvas);
+        warnings.AddComponent<Engine::RectTransform>();
+        auto& proximity = warnings.AddComponent<Core::Player::ProximityWarningManager>();
+        for (int player = 0; player < 2; ++player) {
+            proximity.moveBackWarnings.emplace_back(&world.CreateNode("MoveBack", &warnings).AddComponent<Engine::RectTransform>());
+            proximity.moveForwardWarnings.emplace_back(&world.CreateNode("MoveCloser", &warnings).AddComponent<Engine::RectTransform>());
+        }
         scene->Step(Frame);
         return tutorial;
     }
@@ -98,6 +108,12 @@ protected:
     }
 
     std::string Counter(TutorialController& tutorial) { return tutorial.progressionCounterText->text; }
+
+    // Where player 1's move-back call-out sits: 0.25 on the left half, 0.75 on the right.
+    float P1WarningAnchor() {
+        auto* warnings = scene->world->FindFirst<Core::Player::ProximityWarningManager>(Engine::IncludeInactive::Yes);
+        return warnings->moveBackWarnings[0]->anchorMin.x;
+    }
 
     Engine::LogCapture log;
 };
@@ -151,17 +167,23 @@ TEST_F(TutorialTest, EachModeTeachesItsSectionsAndEndsAfterTheLast) {
         EXPECT_TRUE(tutorial.backgroundFrame->ActiveSelf());
         EXPECT_TRUE(tutorial.copyScreens[0]->ActiveSelf());
         EXPECT_TRUE(tutorial.LeftFor().empty());
+        EXPECT_FALSE(Core::PlayerWarningsManager::P1WarningsAllowed()) << "no distance warnings over the closing screens";
+        EXPECT_FALSE(Core::PlayerWarningsManager::P2WarningsAllowed());
         scene->StepFor(tutorial.promptShowTime + 0.1, Frame);
         EXPECT_FALSE(tutorial.copyScreens[0]->ActiveSelf());
         EXPECT_TRUE(tutorial.copyScreens[1]->ActiveSelf());
         scene->StepFor(tutorial.promptShowTime, Frame);
         EXPECT_EQ(tutorial.LeftFor(), "Gameplay");
         EXPECT_TRUE(Alive(tutorial, 0).empty());
+        EXPECT_TRUE(Core::PlayerWarningsManager::P1WarningsAllowed()) << "available again on the way out";
     }
 }
 
 TEST_F(TutorialTest, VersusCountsEachPlayerAndAdvancesOnlyWhenBothAreDone) {
+    Core::PlayerWarningsManager::SetPlayerWarningsAvailable(false);  // as calibration leaves them
     TutorialController& tutorial = Start(Mode::Versus, Body::FullBody);
+    EXPECT_TRUE(Core::PlayerWarningsManager::P1WarningsAllowed());
+    EXPECT_TRUE(Core::PlayerWarningsManager::P2WarningsAllowed());
     EXPECT_EQ(Counter(tutorial), "0/14");
     EXPECT_TRUE(tutorial.followAlongPrompt->ActiveSelf());
     EXPECT_FALSE(tutorial.progressionCounter->ActiveSelf());
@@ -222,13 +244,16 @@ TEST_F(TutorialTest, SwitchLessonFollowsItsTimeline) {
     EXPECT_FALSE(tutorial.moveNameParentObject->ActiveSelf());
     auto* frames = tutorial.playerFrameController.Get();
     const float p1Home = GridManager::Player1Grid()->anchoredPosition.x;
+    EXPECT_EQ(P1WarningAnchor(), 0.25f);
     scene->StepFor(1.4, Frame);
     EXPECT_EQ(frames->YRotation(), 0.0f);
     scene->StepFor(0.2, Frame);
     EXPECT_NE(frames->YRotation(), 0.0f) << "frames turn at 1.5 s";
     EXPECT_TRUE(Alive(tutorial, 0).empty());
+    EXPECT_EQ(P1WarningAnchor(), 0.25f) << "call-outs move with the grids, at 2 s";
     scene->StepFor(0.45, Frame);
     EXPECT_EQ(Alive(tutorial, 0).size(), 1u) << "the pair is served at 2 s";
+    EXPECT_EQ(P1WarningAnchor(), 0.75f) << "player 1's call-out over the right half";
     EXPECT_TRUE(tutorial.moveNameParentObject->ActiveSelf());
     EXPECT_NE(GridManager::Player1Grid()->anchoredPosition.x, p1Home);
     EXPECT_EQ(Alive(tutorial, 0)[0]->moveRef->limb == Data::UIPointType::LeftFoot ||
@@ -240,6 +265,9 @@ TEST_F(TutorialTest, SwitchLessonFollowsItsTimeline) {
     for (int frame = 0; frame < 200 && tutorial.tutorialSection != TutorialSection::TOUCH_END; ++frame) scene->Step(Frame);
     scene->StepFor(2.1, Frame);
     EXPECT_EQ(GameplayConfiguration::CurrentGameplayModifier(), GameplayModifier::Standard) << "sides back with the call-out";
+    EXPECT_EQ(P1WarningAnchor(), 0.75f);
+    scene->StepFor(2.0, Frame);
+    EXPECT_EQ(P1WarningAnchor(), 0.25f) << "back on the left with the grids";
 }
 
 TEST_F(TutorialTest, AMoveThatTimesOutStallsTheTutorialAndIsReported) {
@@ -289,6 +317,9 @@ TEST_F(TutorialTest, EveryWayOutLeavesSidesStandardAndTheMenuFlagRight) {
         EXPECT_EQ(tutorial.LeftFor(), row.scene);
         EXPECT_EQ(GameplayConfiguration::CurrentGameplayModifier(), GameplayModifier::Standard);
         EXPECT_EQ(TutorialController::launchedFromMainMenu, row.launchedAfter);
+        if (row.scene == "Calibration") {
+            EXPECT_EQ(P1WarningAnchor(), 0.25f) << "calibration's call-outs for players on their own sides";
+        }
     }
 }
 
