@@ -216,7 +216,7 @@ def onboarding():
                 picture], id=page_id, active=False))
     instruction = node("Instruction", [rect((0.5, 0), size=(980, 70), pos=(0, 132)), text("", 26, MUTED, bold=False),
                                                                      # The controller sets the page's key.
-                                                                     {"type": "LocalizedText", "fields": {"key": ""}}], id="instructionText")
+                                                                     {"type": "LocalizedText", "fields": {"key": "calibration.onboarding.standback.body"}}], id="instructionText")
     back = screen_button("Back", "Back", "Back", (0, 1), (110, -60), (180, 84), target, "OnBackButtonClicked", font=26, narrow=True)
     nxt = screen_button("Next", "Next", "Next", (1, 0), (-170, 70), (260, 96), target, "OnNextButtonClicked")
     skip = screen_button("Skip", "Skip", "Skip", (0, 0), (170, 70), (240, 96), target, "OnPlayButtonClicked")
