@@ -54,6 +54,9 @@ public:
     static constexpr float TooFarShareOfOutline = 0.8f;
     static inline int CurrentCalibrationAttempts = 1;
     static void ResetCalibrationAttempts() { CurrentCalibrationAttempts = 1; }
+    // Testers' shortcut (CalibrationSkipper): the screen assigns the debug band colours and goes on at
+    // once.
+    static inline bool skipCalibration = false;
     // The scene the flow chose last (for the log and tests).
     static inline std::string lastNextScene;
 
