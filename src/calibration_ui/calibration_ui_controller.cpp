@@ -157,6 +157,8 @@ void CalibrationUIController::SetRenderingModeForAll(bool none) {
 void CalibrationUIController::OnStart() {
     if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->StartMenuMusic();
     SetUp();
+    // Two players see whose half is whose.
+    if (playerFrameController) playerFrameController->EnablePlayerFrames(GameManager::CurrentGameMode() != GameManager::GameMode::Solo);
     completed = {ColorBandDetectionManager::OnColorBandsDetectionCompleted, [this](const auto&) {
                      isColorCalibrationComplete = true;
                      for (auto* display : activeDisplays) display->colorBandsAssigned = true;

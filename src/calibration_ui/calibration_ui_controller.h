@@ -24,6 +24,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
+#include "gameplay/run/player_frame_controller.h"
 #include "players/player.h"
 #include "storage/profiles/profile.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
@@ -73,6 +74,7 @@ public:
     Engine::Live<ArmsOnlyToggleController> bodyModeSwitch;
     Engine::Live<UI::General::PlayerIconController> p1IconController;
     Engine::Live<UI::General::PlayerIconController> p2IconController;
+    Engine::Live<Gameplay::PlayerFrameController> playerFrameController;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -134,6 +136,7 @@ public:
             .Field("warningsController", &CalibrationUIController::warningsController)
             .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
             .Field("p1IconController", &CalibrationUIController::p1IconController)
+            .Field("playerFrameController", &CalibrationUIController::playerFrameController)
             .Field("p2IconController", &CalibrationUIController::p2IconController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)

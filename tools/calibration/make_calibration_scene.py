@@ -135,6 +135,18 @@ def target(name, anchor, target_id):
                 id=target_id)
 
 
+HINT_FRAMES = 8
+
+
+def hint(name, mode, node_id, anchor):
+    """A flip-book of how to stand (tools/calibration/make_hint_animations.py renders its frames in each
+    player's bands; the display picks its player's)."""
+    frames = ["calibration/hints/p1-%s-%d.png" % (mode, k) for k in range(HINT_FRAMES)]
+    return node(name, [rect(anchor, size=(104, 130)), image(WHITE),
+                       {"type": "SpritePlayer", "fields": {"sprites": frames, "framerate": 5, "loop": True, "playOnAwake": False,
+                                                           "setFrameOnAwake": True, "frameToSetOnAwake": 0}}], id=node_id, active=False)
+
+
 def display_template():
     j = joints()
     full, full_frac, _ = outline_group("FullBodyOutline", FULL_BOX, "fullOutline", {"legs"})
@@ -151,6 +163,14 @@ def display_template():
         node("Fill", [rect((0, 0), (1, 1), size=(-6, -6)),
                       image([0.3, 0.95, 0.45, 1], None, type="Filled", fillMethod="Horizontal", fillOrigin="Left", fillAmount=0)],
              id="progressFill")], id="progress")
+    # The reject button and the hints sit beside the body below the raised arms, on player 1's outer
+    # side (player 2's display mirrors them), as fractions of each outline's box so they scale with it.
+    # (The display places it per body mode: discardButton*Anchor.)
+    reject = hold_button("RejectButton", "Wrong colour", "Reject", (0.15, 0.42), (0, 0), (160, 64), "None", font=18, narrow=True)
+    for component in reject["components"]:
+        if component["type"] == "Button":
+            component["fields"]["onClick"] = []
+    hints = [hint("FullBodyHint", "full", "fullHint", (0.125, 0.6875)), hint("ArmsOnlyHint", "arms", "armsHint", (0.1375, 0.37))]
     full_w = (FULL_BOX[2] - FULL_BOX[0]) / (FULL_BOX[3] - FULL_BOX[1])
     upper_w = (UPPER_BOX[2] - UPPER_BOX[0]) / (UPPER_BOX[3] - UPPER_BOX[1])
     root = node("CalibrationDisplay", [
@@ -163,8 +183,12 @@ def display_template():
             "fullBodyAspectRatio": round(full_w, 4), "upperBodyAspectRatio": round(upper_w, 4),
             "fullBodyHeadToHip": round((NOSE - HIP_Y) / (FULL_BOX[3] - FULL_BOX[1]), 4),
             "upperBodyHeadToHip": round((NOSE - HIP_Y) / (UPPER_BOX[3] - UPPER_BOX[1]), 4),
-            "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5}}],
-        [full, upper, full_targets, upper_targets, progress])
+            "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5,
+            "calibDiscardButton": {"ref": "holdReject", "component": "UITrackedPointHoldInteractable"},
+            "discardButtonFullBodyAnchor": [0.15, 0.42], "discardButtonArmsOnlyAnchor": [0.15, 0.06],
+            "fullBodyHelperAnimation": {"ref": "fullHint", "component": "SpritePlayer"},
+            "armsOnlyHelperAnimation": {"ref": "armsHint", "component": "SpritePlayer"}}}],
+        [full, upper, full_targets, upper_targets, progress, reject] + hints)
     return {"objects": [root]}
 
 
@@ -313,7 +337,8 @@ def body_mode_switch():
 
 
 def profile_badge(name, node_id, anchor):
-    return node(name, [rect(anchor, size=(64, 64), pos=(0, -46)),
+    # Beside the player's name tag.
+    return node(name, [rect(anchor, size=(56, 56), pos=(-126, -28)),
                        {"type": "PlayerIconController", "fields": {"nameTagRoot": {"ref": node_id + "Tag"},
                                                                   "usernameInitialsText": {"ref": node_id + "Initials", "component": "Text"},
                                                                   "profilePicture": {"ref": node_id + "Picture", "component": "RawImage"}}}], [
@@ -322,6 +347,18 @@ def profile_badge(name, node_id, anchor):
             node("Face", [rect((0, 0), (1, 1)), image([0.1, 0.12, 0.2, 1], "Circle")]),
             node("Picture", [rect((0, 0), (1, 1), size=(-6, -6)), {"type": "RawImage", "fields": {"raycastTarget": False}}], id=node_id + "Picture"),
             node("Initials", [rect((0, 0), (1, 1)), text("", 24)], id=node_id + "Initials")], id=node_id + "Tag")], id=node_id, active=False)
+
+
+def player_frames():
+    """Each player's name tag over their half (two-player modes), the run's colours."""
+    def tag(name, label, node_id, anchor, color):
+        return node(name, [rect(anchor, size=(190, 40), pos=(0, -26)), image(color, "RoundedRectangle", cornerRadius=20)], [
+            node("Label", [rect((0, 0), (1, 1)), text(label, 22)])], id=node_id, active=False)
+    return node("PlayerFrames", [rect((0, 0), (1, 1)),
+                                 {"type": "PlayerFrameController", "fields": {"p1Frame": {"ref": "p1Frame", "component": "RectTransform"},
+                                                                             "p2Frame": {"ref": "p2Frame", "component": "RectTransform"}}}], [
+        tag("P1Frame", "Player 1", "p1Frame", (0.25, 1), [0.2, 0.55, 1, 0.85]),
+        tag("P2Frame", "Player 2", "p2Frame", (0.75, 1), [1, 0.35, 0.45, 0.85])], id="playerFrames")
 
 
 def readout():
@@ -381,6 +418,7 @@ def scene():
         callout("P2MoveBack", *back_text, "p2MoveBack", (0.75, 0.64), False),
         callout("P2MoveCloser", *closer_text, "p2MoveCloser", (0.75, 0.64), True)])
     camera["children"].append(callouts)
+    camera["children"].append(player_frames())
     camera["children"].append(profile_badge("Player1Badge", "p1Icon", (0.25, 1)))
     camera["children"].append(profile_badge("Player2Badge", "p2Icon", (0.75, 1)))
     camera_lost = panel("CameraLost", "No camera picture",
@@ -408,6 +446,7 @@ def scene():
                                    "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
                                    "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
                                    "p2IconController": {"ref": "p2Icon", "component": "PlayerIconController"},
+                                   "playerFrameController": {"ref": "playerFrames", "component": "PlayerFrameController"},
                                    "fullBodyGap": 24, "armsOnlyGap": 25}}],
                    id="controller")
     warnings = node("Warnings", [
