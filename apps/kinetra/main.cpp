@@ -24,12 +24,14 @@
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/song_lookup.h"
 #include "gameplay/data/user_songs.h"
 #include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
 #include "engine/camera/camera_source.h"
 #include "engine/data_folder.h"
 #include "engine/locale.h"
+#include "engine/media/media_player.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/debug_panel.h"
@@ -50,6 +52,7 @@
 #include "gameplay/run/score_view_controller.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/tutorial/tutorial_controller.h"
+#include "ui/video/video_modal.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -170,14 +173,29 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         Kinetra::UI::Scenes::MainMenu::MainMenuController::SetAutoLoadMenu(*menu);
         if (checked.options.scene == "Startup") checked.options.scene = "Menu";
     }
+    // --song and --play name a shipped song, one the player has charted (<data>/songs) or a song folder.
+    const std::filesystem::path userSongs =
+        (options.dataDir.empty() ? Engine::Paths::PersistentDataPath() : std::filesystem::path(options.dataDir)) / "songs";
+    std::string songProblem;
+    const auto findSong = [&](const char* flag, const std::string& name) -> const Kinetra::Gameplay::SongData* {
+        try {
+            if (const auto* song = Kinetra::Gameplay::ResolveSongArgument(name, userSongs)) return song;
+        } catch (const std::exception& error) {
+            songProblem = std::string(flag) + ": " + error.what();
+            return nullptr;
+        }
+        songProblem = std::string(flag) + ": no song '" + name + "' shipped, charted in " + userSongs.string() +
+                      " or as a song folder; the shipped songs are " + ShippedSongs();
+        return nullptr;
+    };
     if (!options.song.empty()) {
-        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
-        if (!song) return usageError("--song: no shipped song '" + options.song + "'; the shipped songs are " + ShippedSongs());
+        const auto* song = findSong("--song", options.song);
+        if (!song) return usageError(songProblem);
         checked.songGuid = song->guid;
     }
     if (!options.play.empty()) {
-        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
-        if (!song) return usageError("--play: no shipped song '" + options.play + "'; the shipped songs are " + ShippedSongs());
+        const auto* song = findSong("--play", options.play);
+        if (!song) return usageError(songProblem);
         Kinetra::Gameplay::PlayRequest request;
         request.song = song->guid;
         try {
@@ -256,6 +274,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     const Kinetra::App::Options& options = checked.options;
     // Headless runs step a fixed frame time, so a video source gives one frame per step.
     Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
+    Engine::Media::MediaPlayer::SetFrameWait(options.headless ? Engine::Media::FrameWait::Yes : Engine::Media::FrameWait::No);
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
     const Engine::DataFolderClaim claim = Engine::DataFolder::Claim(Engine::Paths::PersistentDataPath());
     if (claim.problem == Engine::DataFolderProblem::InUse && options.exitIfDataInUse) {
@@ -328,6 +347,8 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
     // handles it itself (pause and resume).
     running.back = {Engine::Input::OnBack(), [&running] {
+                        // An open video closes first, in any scene.
+                        if (Kinetra::UI::General::VideoModal::HandleBack()) return;
                         if (running.currentScene == "Gameplay") {
                             if (auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
                                 run && run->Enabled() && !run->gameplayEnding)
@@ -476,7 +497,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         // One counter line per player for scripts, and the same as JSON when asked.
         Kinetra::Game::PlayResults results;
         results.song = options.play;
-        if (const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play)) results.song = song->folder.filename().string();
+        if (const auto* song = Kinetra::Gameplay::FindSong(options.play)) results.song = song->folder.filename().string();
         const auto lower = [](std::string text, const char* fallback) {
             for (char& letter : text) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             return text.empty() ? std::string(fallback) : text;
@@ -489,7 +510,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
         for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
         if (game.demo) {
-            const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
+            const auto* song = Kinetra::Gameplay::FindSong(options.play);
             std::string shots;
             for (const std::string& name : game.demo->Names()) shots += (shots.empty() ? "" : ", ") + name;
             std::printf("Demo finished: \"%s\" played %s by a simulated dancer from calibration to the results; screenshots in %s (%s)\n",

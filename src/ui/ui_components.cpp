@@ -1,6 +1,7 @@
 #include "ui/ui_components.h"
 
 #include "engine/reflection.h"
+#include "localization/localized_text.h"
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
@@ -38,14 +39,20 @@
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
 #include "ui/widgets/vignette_selector.h"
+#include "ui/video/video_modal.h"
+#include "engine/media/media_player.h"
 
 namespace Kinetra::UI {
 
 void RegisterUIComponents() {
+    // The menus' scenes and templates bind their texts to keys.
+    Localization::RegisterLocalizationComponents();
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
     registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");
     registry.Register<General::PlayerIconController>("PlayerIconController");
+    Engine::Media::RegisterMediaComponents();
+    registry.Register<General::VideoModal>("VideoModal");
     registry.Register<Utilities::InfiniteScrollController>("InfiniteScrollController");
     registry.Register<Utilities::ScaleFadeProgressAnimation>("ScaleFadeProgressAnimation");
     registry.Register<Utility::MirrorRectTransform>("MirrorRectTransform");

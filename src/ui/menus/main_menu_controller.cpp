@@ -21,6 +21,7 @@
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
 #include "ui/menus/profile_screens.h"
+#include "ui/menus/menu_texts.h"
 #include "ui/menus/web_view_controller.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
@@ -185,6 +186,16 @@ void MainMenuController::ShowTutorialVideoState(bool fromHamburgerMenu) {
     SetActive(groupSharedBackground, false);
     SetActive(groupSharedForeground, false);
     for (Engine::Node* node = groupTutorialVideo.Get(); node; node = node->Parent()) node->SetActive(true);
+    if (General::VideoModal* modal = tutorialVideoModal.Get()) {
+        // Closing (skipping) and the end both lead on, as the old Continue did.
+        modal->OnCloseClicked = [this] { FinishTutorialVideo(); };
+        modal->OnFinishedPlaying = [this] { FinishTutorialVideo(); };
+        // Always skippable: a first-time player may already know the game, and a hands-free player
+        // would otherwise stand through the whole clip.
+        modal->SetAllowSkip(true);
+        modal->SetActive(true);
+        modal->PlayVideo(tutorialVideoFile, true);
+    }
     Engine::Preferences::SetFloat(TutorialVideoWatchedKey, 1.0f);
 }
 
@@ -250,10 +261,9 @@ void MainMenuController::HandleShowMenuRequest(MainMenus menu) {
 void MainMenuController::ShowDenied() {
     currentMenu = MainMenus::DeniedCameraAccessModal;
     SetActive(deniedAccessModal, true);
-    if (Engine::Text* message = deniedAccessMessage.Get()) {
-        const std::string& problem = WebcamTextureManager::cameraProblem;
-        message->text = problem.empty() ? "The game could not open the camera." : problem;
-    }
+    const std::string& problem = WebcamTextureManager::cameraProblem;
+    if (problem.empty()) ShowKey(deniedAccessMessage.Get(), "menu.camera.failed");
+    else ShowText(deniedAccessMessage.Get(), problem);
 }
 
 void MainMenuController::OnGameModeSelected(GameMode mode) {
