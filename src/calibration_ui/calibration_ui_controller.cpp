@@ -181,6 +181,8 @@ void CalibrationUIController::OnStart() {
     } else {
         Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field warningsController is missing");
     }
+    // The video player goes with the scene: the subscription needs no removal.
+    if (tutorialVideoPlayer) tutorialVideoPlayer->OnClose.Subscribe([this] { OnTutorialVideoClosed(); });
     GameManager::SetGameState(GameManager::GameState::Calibration);
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
     SetActive(frameElements, true);

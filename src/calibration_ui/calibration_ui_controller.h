@@ -19,6 +19,7 @@
 #include "calibration_ui/arms_only_toggle_controller.h"
 #include "calibration_ui/calibration_warnings_controller.h"
 #include "calibration_ui/player_calibration_display.h"
+#include "calibration_ui/tutorial_video_player.h"
 #include "core/game_manager.h"
 #include "core/scene_loader.h"
 #include "engine/event.h"
@@ -75,6 +76,7 @@ public:
     Engine::Live<UI::General::PlayerIconController> p1IconController;
     Engine::Live<UI::General::PlayerIconController> p2IconController;
     Engine::Live<Gameplay::PlayerFrameController> playerFrameController;
+    Engine::Live<TutorialVideoPlayer> tutorialVideoPlayer;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -137,6 +139,7 @@ public:
             .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
             .Field("p1IconController", &CalibrationUIController::p1IconController)
             .Field("playerFrameController", &CalibrationUIController::playerFrameController)
+            .Field("tutorialVideoPlayer", &CalibrationUIController::tutorialVideoPlayer)
             .Field("p2IconController", &CalibrationUIController::p2IconController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)
