@@ -26,6 +26,7 @@
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "gameplay/run/player_frame_controller.h"
+#include "localization/localized_text.h"
 #include "players/player.h"
 #include "storage/profiles/profile.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
@@ -71,6 +72,10 @@ public:
     Engine::Live<Engine::Node> putABandNonTeamVersion;
     Engine::Live<Engine::Node> passTheBands;
     Engine::Live<Engine::Node> putABandTeamVersion;
+    // The player line inside the team prompt and its two texts (string-table keys).
+    Engine::Live<Localization::LocalizedText> playerPromptText;
+    std::string firstPlayerPrompt;
+    std::string nextPlayerPrompt;
     Engine::Live<CalibrationWarningsController> warningsController;
     Engine::Live<ArmsOnlyToggleController> bodyModeSwitch;
     Engine::Live<UI::General::PlayerIconController> p1IconController;
@@ -135,6 +140,9 @@ public:
             .Field("putABandNonTeamVersion", &CalibrationUIController::putABandNonTeamVersion)
             .Field("passTheBands", &CalibrationUIController::passTheBands)
             .Field("putABandTeamVersion", &CalibrationUIController::putABandTeamVersion)
+            .Field("playerPromptText", &CalibrationUIController::playerPromptText)
+            .Field("firstPlayerPrompt", &CalibrationUIController::firstPlayerPrompt)
+            .Field("nextPlayerPrompt", &CalibrationUIController::nextPlayerPrompt)
             .Field("warningsController", &CalibrationUIController::warningsController)
             .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
             .Field("p1IconController", &CalibrationUIController::p1IconController)

@@ -389,8 +389,15 @@ def scene():
                    "promptSolo", size=(820, 240))
     pass_bands = panel("PassTheBands", "Pass the bands on", "The first player of each team puts on the bands.",
                        "promptPass", size=(820, 240))
-    team_prompt = panel("PutABandTeam", "Next player: bands on",
-                        "Put on the bands and stand in the outline with your arms raised.", "promptTeam", size=(820, 240))
+    team_prompt = panel("PutABandTeam", "Your turn: bands on",
+                        "Put on the bands and stand in the outline with your arms raised.", "promptTeam", size=(820, 280))
+    # The player line (first or next player of each team), set by the flow.
+    team_prompt["children"].append(node("Player", [rect((0, 1), (1, 1), size=(-60, 40), pos=(0, -100)), text("", 28, ACCENT),
+                                                   {"type": "LocalizedText", "fields": {"key": "calibration.prompt.team.first"}}],
+                                        id="teamPlayerLine"))
+    for child in team_prompt["children"]:
+        if child["name"] == "Body":
+            child["components"][0]["fields"].update({"sizeDelta": [-70, -150], "anchoredPosition": [0, -50]})
     # The side strips beside the camera image hold the hint and the back button, clear of raised hands.
     header = node("Hint", [rect((1, 0.5), size=(150, 360), pos=(-80, 0)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", cornerRadius=24)], [
         node("Accent", [rect((0.5, 1), size=(90, 6), pos=(0, -18)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
@@ -449,6 +456,8 @@ def scene():
                                    "buttonsGroup": {"ref": "buttons"}, "confirmationPopup": {"ref": "calibrated"},
                                    "frameElements": {"ref": "frame"}, "putABandNonTeamVersion": {"ref": "promptSolo"},
                                    "passTheBands": {"ref": "promptPass"}, "putABandTeamVersion": {"ref": "promptTeam"},
+                                   "playerPromptText": {"ref": "teamPlayerLine", "component": "LocalizedText"},
+                                   "firstPlayerPrompt": "calibration.prompt.team.first", "nextPlayerPrompt": "calibration.prompt.team.next",
                                    "warningsController": {"ref": "warnings", "component": "CalibrationWarningsController"},
                                    "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
                                    "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
