@@ -2,6 +2,7 @@
 // range set explicitly, so swscale converts them correctly without warnings.
 #include "engine/camera/video_reader.h"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -156,6 +157,25 @@ bool VideoReader::Rewind() {
     if (!s.stream->SeekTo(start == AV_NOPTS_VALUE ? 0 : start)) return false;
     s.firstPts = AV_NOPTS_VALUE;
     return true;
+}
+
+bool VideoReader::SeekTo(double seconds) {
+    State& s = *state_;
+    const AVFormatContext& format = s.stream->Format();
+    if (!format.pb || !(format.pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
+    const std::int64_t start = s.stream->Stream().start_time == AV_NOPTS_VALUE ? 0 : s.stream->Stream().start_time;
+    // Times stay measured from the first image of the file, not from wherever the seek lands.
+    if (s.firstPts == AV_NOPTS_VALUE) s.firstPts = start;
+    const std::int64_t offset = static_cast<std::int64_t>(std::max(0.0, seconds) / av_q2d(s.timeBase));
+    return s.stream->SeekTo(s.firstPts + offset);
+}
+
+double VideoReader::DurationSeconds() const {
+    const AVFormatContext& format = state_->stream->Format();
+    const AVStream& stream = state_->stream->Stream();
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+    if (format.duration != AV_NOPTS_VALUE && format.duration > 0) return static_cast<double>(format.duration) / AV_TIME_BASE;
+    return 0.0;
 }
 
 }  // namespace Engine

@@ -35,6 +35,11 @@ public:
     ReadResult ReadFrame(CameraFrame& frame) override;
     // Back to the first image; false when the input cannot seek (pipes, devices).
     bool Rewind() override;
+    // To the key frame at or before `seconds` (from the first image); the caller decodes on and drops
+    // the images before the time it wanted. False when the input cannot seek.
+    bool SeekTo(double seconds);
+    // The length the container states, in seconds; 0 when it states none (devices, stills, pipes).
+    double DurationSeconds() const;
 
 private:
     struct State;
