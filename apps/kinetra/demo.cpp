@@ -1,8 +1,10 @@
 #include "demo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
+#include "calibration_ui/calibration_ui_controller.h"
 #include "gameplay/moves/base_move.h"
 #include "gameplay/moves/player_events.h"
 #include "gameplay/run/gameplay_manager.h"
@@ -47,6 +49,16 @@ void DemoShots::Shoot(const std::uint64_t frame, const std::string& name) {
 std::size_t DemoShots::AfterFrame(const Engine::World& world, const bool resultsShown) {
     const std::uint64_t frame = world.Time().frameCount;
     std::size_t asked = 0;
+    using Kinetra::Core::Calibration::CalibrationUIController;
+    if (const auto* calibration = CalibrationUIController::Current(); !calibration_ && calibration && !calibration->activeDisplays.empty() &&
+                                                                      calibration->CurrentPhase() == CalibrationUIController::Phase::Calibrating) {
+        const auto& displays = calibration->activeDisplays;
+        if (std::all_of(displays.begin(), displays.end(), [](const auto* display) { return display->AllHeld(); })) {
+            calibration_ = true;
+            Shoot(frame + 1, "calibration");
+            ++asked;
+        }
+    }
     if (!countdown_ && Gameplay::GameplayManager::HasInstance()) {
         const auto* run = Gameplay::GameplayManager::Instance();
         if (run->countdownSequence && run->countdownSequence->IsPlaying() && ++countdownFrames_ >= CountdownShotFrame) {

@@ -1,6 +1,7 @@
 // The demonstration (`--demo`, and a headless run given nothing else to do): a shipped song played Solo
-// by a perfect simulated dancer, the `--play` way, to the results. It keeps screenshots of a few
-// moments (the countdown, the first touch, swipe and pose scored, the results) in a folder of its own
+// by a perfect simulated dancer, through calibration (the dancer holds its outline's targets), then
+// the song started the `--play` way, to the results. It keeps screenshots of a few moments (the
+// outline held, the countdown, the first touch, swipe and pose scored, the results) in a folder of its own
 // under the data folder, and the run's clip beside them when the song records one.
 #pragma once
 
@@ -46,7 +47,7 @@ private:
     std::vector<std::string> names_;
     std::vector<std::pair<std::uint64_t, std::string>> due_;
     int countdownFrames_ = 0;
-    bool touch_ = false, swipe_ = false, pose_ = false, countdown_ = false, results_ = false;
+    bool calibration_ = false, touch_ = false, swipe_ = false, pose_ = false, countdown_ = false, results_ = false;
 };
 
 }  // namespace Kinetra::App

@@ -189,8 +189,14 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
             return usageError(error.what());
         }
         checked.songGuid = song->guid;
-        checked.play = request;
         checked.options.scene = "Gameplay";
+        if (options.demo) {
+            // The demonstration calibrates first, as players do; the song then starts the --play way.
+            request.calibrated = true;
+            checked.options.scene = "Calibration";
+            checked.sceneMode = Kinetra::Gameplay::SceneModeRequest{request.mode, request.body};
+        }
+        checked.play = request;
     } else if (!options.difficulty.empty() || !options.resultsJson.empty() ||
                (!options.autoComplete.empty() && options.scene != "Tutorial")) {
         return usageError("--difficulty and --results-json go with --play, --auto-complete with --play or --scene Tutorial");
@@ -486,7 +492,7 @@ int Run(const CheckedOptions& checked, Game& game) {
             const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
             std::string shots;
             for (const std::string& name : game.demo->Names()) shots += (shots.empty() ? "" : ", ") + name;
-            std::printf("Demo finished: \"%s\" played %s by a simulated dancer to the results; screenshots in %s (%s)\n",
+            std::printf("Demo finished: \"%s\" played %s by a simulated dancer from calibration to the results; screenshots in %s (%s)\n",
                         song ? song->displayName.c_str() : options.play.c_str(), results.mode.c_str(), game.demo->Folder().string().c_str(),
                         shots.c_str());
             if (game.clip) std::printf("Demo clip: %s\n", game.clip->string().c_str());

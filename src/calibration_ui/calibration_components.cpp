@@ -2,6 +2,7 @@
 
 #include "calibration_ui/arms_only_toggle_controller.h"
 #include "calibration_ui/calibration_readout.h"
+#include "calibration_ui/calibration_skipper.h"
 #include "calibration_ui/onboarding_controller.h"
 #include "calibration_ui/tutorial_prompt.h"
 #include "calibration_ui/calibration_touch_point.h"
@@ -25,6 +26,7 @@ void RegisterCalibrationComponents() {
     registry.Register<OnboardingController>("OnboardingController");
     registry.Register<BandAssignmentUIController>("BandAssignmentUIController");
     registry.Register<TutorialPrompt>("TutorialPrompt");
+    registry.Register<Utility::CalibrationSkipper>("CalibrationSkipper");
 }
 
 }  // namespace Kinetra::Core::Calibration

@@ -182,8 +182,14 @@ void CalibrationUIController::OnStart() {
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
     SetActive(frameElements, true);
     SetActive(confirmationPopup, false);
-    StartRoutine(ShowPromptSequence());
-    ColorBandDetectionManager::ForceColorAssignment();
+    if (skipCalibration) {
+        Engine::Log::Info("Calibration skipped: debug band colours for every player");
+        ColorBandDetectionManager::DebugSkipCalibration();
+        GoToNextScene();
+    } else {
+        StartRoutine(ShowPromptSequence());
+        ColorBandDetectionManager::ForceColorAssignment();
+    }
     bodyModeChanged = {GameManager::OnBodyModeChanged, [this](GameManager::BodyMode) { LayoutCalibrationDisplays(); }};
     if (bodyModeSwitch && bodyModeSwitch->armsOnlyToggle)
         switchToken = bodyModeSwitch->armsOnlyToggle->onValueChanged.AddListener([this](bool value) { CheckForRerouteToArmsOnlyOnboarding(value); });

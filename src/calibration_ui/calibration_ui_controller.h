@@ -52,6 +52,9 @@ public:
     static constexpr float ColorBandSearchTimeMax = 3.0f;
     static inline int CurrentCalibrationAttempts = 1;
     static void ResetCalibrationAttempts() { CurrentCalibrationAttempts = 1; }
+    // Testers' shortcut (CalibrationSkipper): the screen assigns the debug band colours and goes on at
+    // once.
+    static inline bool skipCalibration = false;
     // The scene the flow chose last (for the log and tests).
     static inline std::string lastNextScene;
 

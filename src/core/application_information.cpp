@@ -39,6 +39,8 @@ SupportedPlatforms ApplicationInformation::Platform() { return static_cast<Suppo
 
 ApplicationEnv ApplicationInformation::Environment() { return static_cast<ApplicationEnv>(KINETRA_ENVIRONMENT_VALUE); }
 
+std::string_view ApplicationInformation::Identifier() { return KINETRA_APP_IDENTIFIER; }
+
 const std::string& ApplicationInformation::PlatformKey() { return PlatformKeys::ToPlatformKey(Platform()); }
 
 std::string ApplicationInformation::Version() { return KINETRA_VERSION; }

@@ -35,6 +35,9 @@ public:
 
     static Utility::SupportedPlatforms Platform();
     static ApplicationEnv Environment();
+    // The app's identifier on a device: "org.kinetra.game", with ".dev" or ".stage" after it in
+    // those environments.
+    static std::string_view Identifier();
     // Throws std::out_of_range when the build's platform has no key.
     static const std::string& PlatformKey();
     static std::string Version();

@@ -49,7 +49,7 @@ void VersionDisplay::Refresh() {
 std::string VersionDisplay::CurrentText(bool showShortForm) {
     return ComposeText(showShortForm, Core::ApplicationInformation::Version(),
                        Orvo::CommonToolkit::BuildTools::CloudBuildManifest::ManifestData(),
-                       OperatingSystemDescription(), ApplicationIdentifier);
+                       OperatingSystemDescription(), Core::ApplicationInformation::Identifier());
 }
 
 }  // namespace Kinetra::UI::Utilities

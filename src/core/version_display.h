@@ -34,7 +34,6 @@ public:
     // This build's text: its version, the build manifest, the running system and the app identifier.
     static std::string CurrentText(bool showShortForm);
 
-    static constexpr std::string_view ApplicationIdentifier = "org.kinetra.game";
     static std::string OperatingSystemDescription();
 
 protected:

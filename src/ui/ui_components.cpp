@@ -30,6 +30,7 @@
 #include "ui/widgets/mirror_rect_transform.h"
 #include "ui/widgets/open_url.h"
 #include "ui/widgets/player_icon_controller.h"
+#include "ui/widgets/dev_aids.h"
 #include "ui/widgets/small_components.h"
 #include "ui/widgets/sprite_player.h"
 #include "ui/widgets/star_animator.h"
@@ -62,6 +63,9 @@ void RegisterUIComponents() {
     registry.Register<Utility::AutoLayoutBulkController>("AutoLayoutBulkController");
     registry.Register<Utility::RectTransformMirror>("RectTransformMirror");
     registry.Register<Utility::SpeedUpKey>("SpeedUpKey");
+    registry.Register<Utility::SoloModePositionMatcher>("SoloModePositionMatcher");
+    registry.Register<Utility::ChoreographyScrubber>("ChoreographyScrubber");
+    registry.Register<Utility::DebugConsoleConfiguration>("DebugConsoleConfiguration");
     registry.Register<Utilities::LoadSceneButtonController>("LoadSceneButtonController");
     registry.Register<Utilities::ButtonProxy>("ButtonProxy");
     registry.Register<Utilities::VignetteSelector>("VignetteSelector");

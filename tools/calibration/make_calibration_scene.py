@@ -393,7 +393,8 @@ def scene():
                                                                  "matchWidthOrHeight": 0.5}}], [
         node("Background", [rect((0, 0), (1, 1)), image([0.03, 0.04, 0.07, 1])]),
         camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout()])
-    systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"},
+    # SimulatedDancers: a simulated dancer on the camera walks into its outline and holds the targets.
+    systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"}, {"type": "SimulatedDancers"},
                                {"type": "CalibrationUIController", "fields": {
                                    "promptShowTime": 5.0,
                                    "calibDisplayRootTransform": {"ref": "displays", "component": "RectTransform"},

@@ -81,14 +81,17 @@ void PlayDriver::OnStart() {
     if (!request || started_) return;
     started_ = true;
     const PlayRequest& asked = *request;
-    GameManager::SetGameMode(asked.mode);
-    GameManager::SetBodyMode(asked.body);
+    // A new mode means new players: after calibration they are the calibrated ones and stay.
+    if (!asked.calibrated) {
+        GameManager::SetGameMode(asked.mode);
+        GameManager::SetBodyMode(asked.body);
+    }
     GameManager::SetGameState(GameManager::GameState::SongSelection);
     if (asked.mode == GameManager::GameMode::Team && TeamModeConfiguration::totalRounds == 0) {
         TeamModeConfiguration::totalRounds = TeamModeConfiguration::GetRoundsByPlayerCount(TeamModeConfiguration::MinPlayers);
         Engine::Log::Warning("Play: no team match set up; playing a match of ", TeamModeConfiguration::totalRounds, " rounds");
     }
-    Core::Calibration::ColorBandDetectionManager::ForceColorAssignment();
+    if (!asked.calibrated) Core::Calibration::ColorBandDetectionManager::ForceColorAssignment();
 
     const SongData* song = SongDataCollection::Shipped().Find(asked.song);
     if (!song) return Fail("no song '" + asked.song + "'");

@@ -1,5 +1,6 @@
 // A run without song selection (`--play SONG`): in the gameplay scene it puts the game into the asked
-// mode and body mode, forces the fixed band sets (as calibration would), loads the song into the
+// mode and body mode, forces the fixed band sets (as calibration would; after a calibration that ran,
+// it keeps the calibrated players), loads the song into the
 // audio system's music player, sets the difficulties and starts the run through the move manager.
 // In `Team`, until team selection sets the match up, a match of the fewest players' rounds is used.
 // Enter presses the results' focused button.
@@ -24,6 +25,8 @@ struct PlayRequest {
     GameDifficulty difficulty = GameDifficulty::Easy;
     Core::GameManager::BodyMode body = Core::GameManager::BodyMode::FullBody;
     bool autoComplete[2] = {false, false};
+    // Calibration ran first (the demonstration): its players, mode and band colours are kept.
+    bool calibrated = false;
 };
 
 // `--mode` / `--body` without `--play`: the screen started with `--scene` sets them on its first frame

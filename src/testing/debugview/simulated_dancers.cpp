@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "calibration_ui/calibration_ui_controller.h"
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -57,7 +58,85 @@ constexpr float WalkThreshold = 6.0f;
 // The least distance between two dancers' floor points, in statures: shoulder to shoulder.
 constexpr float SideBySide = 0.42f;
 
+// The outline pictures' boxes, in statures above the floor (the calibration scene draws them so): the
+// full-body one from just below the feet to above the head, the upper-body one from the hips up.
+struct OutlineBox {
+    float bottom;
+    float top;
+};
+constexpr OutlineBox FullBodyBox{-0.02f, 1.10f};
+constexpr OutlineBox UpperBodyBox{0.45f, 1.12f};
+
+bool Differs(const Simulation::DancerStance& a, const Simulation::DancerStance& b, const float stature) {
+    return std::abs(a.x - b.x) > WalkThreshold || std::abs(a.drop - b.drop) > WalkThreshold || std::abs(a.scale - b.scale) * stature > WalkThreshold;
+}
+
 }  // namespace
+
+Simulation::DancerStance SimulatedDancers::StanceNow(const Simulation::AnnouncedDancer& dancer, const double now) const {
+    const auto walked = walks_.find(dancer.personIndex);
+    return walked == walks_.end() ? Simulation::DancerStance{} : Simulation::DancerStanceAt(walked->second.steps, now, dancer.stature);
+}
+
+template <typename ToImage>
+void SimulatedDancers::HoldOutlines(const std::vector<Simulation::AnnouncedDancer>& dancers, const double now, const ToImage& toImage,
+                                    std::map<int, Simulation::DancerStance>& wanted) {
+    using Core::Calibration::CalibrationUIController;
+    const CalibrationUIController* calibration = CalibrationUIController::Current();
+    const bool holding = calibration && calibration->CurrentPhase() != CalibrationUIController::Phase::Finishing;
+    for (const Simulation::AnnouncedDancer& dancer : dancers) {
+        Outline& outline = outlines_[dancer.personIndex];
+        if (!holding) {
+            // The screen moves on: every limb lets go (one not yet set off never does).
+            if (!outline.done)
+                for (Simulation::DancerTarget& target : outline.targets) target.until = std::max(std::min(target.until, now), target.from);
+            outline.done = !outline.targets.empty() || outline.done;
+            continue;
+        }
+        if (dancer.settings.skill == DancerSkill::Idle) continue;
+        const Core::Calibration::PlayerCalibrationDisplay* display = nullptr;
+        for (const auto* candidate : calibration->activeDisplays)
+            if (candidate && candidate->playerIndex == dancer.settings.player - 1) display = candidate;
+        if (!display || !display->currentBodyTargets) continue;
+        const bool upperBody = display->currentBodyTargets == &display->upperBody;
+        const Engine::Image* picture = upperBody ? display->upperBodyOutlineImage.Get() : display->outlineImage.Get();
+        const auto* pictureRect = picture ? picture->GetNode().GetComponent<Engine::RectTransform>() : display->GetNode().GetComponent<Engine::RectTransform>();
+        if (!pictureRect) continue;
+        const Engine::Rect onScreen = pictureRect->WorldRect();
+        const glm::vec2 a = toImage(onScreen.Min());
+        const glm::vec2 b = toImage(onScreen.Max());
+        const glm::vec2 low = glm::min(a, b);
+        const glm::vec2 high = glm::max(a, b);
+        if (high.y - low.y <= 1.0f) continue;
+        const OutlineBox box = upperBody ? UpperBodyBox : FullBodyBox;
+        const float stature = (high.y - low.y) / (box.top - box.bottom);
+        const float floorY = high.y + stature * box.bottom;
+        wanted[dancer.personIndex] = {(low.x + high.x) * 0.5f - dancer.floorX, floorY - dancer.floorY, stature / std::max(dancer.stature, 1.0f)};
+
+        const auto& points = display->currentBodyTargets->allTargetPoints;
+        if (outline.targets.size() != points.size() || outline.done) {
+            // A new outline (or the other body mode's): set off again once standing in it.
+            outline = Outline{};
+            for (const auto* point : points) {
+                Simulation::DancerTarget target;
+                target.limb = point ? LimbOf(point->pointType) : Limb::LeftArm;
+                target.from = NotYet;
+                target.until = 1e12;
+                outline.targets.push_back(target);
+            }
+        }
+        for (std::size_t index = 0; index < points.size(); ++index)
+            if (points[index]) outline.targets[index].point = toImage(CentreOf(points[index]->GetNode()));
+        // Each pair (hands, then feet) is held uncrossed, as a person does: facing the camera, the own
+        // left limb is the one on the image's right.
+        for (std::size_t first = 0; first + 1 < outline.targets.size(); first += 2) {
+            const bool leftFirst = outline.targets[first].point.x >= outline.targets[first + 1].point.x;
+            const Limb left = first == 0 ? Limb::LeftArm : Limb::LeftLeg;
+            outline.targets[first].limb = leftFirst ? left : OtherSide(left);
+            outline.targets[first + 1].limb = leftFirst ? OtherSide(left) : left;
+        }
+    }
+}
 
 Kinetra::WebcamView* SimulatedDancers::CameraView() {
     if (!cameraView && Engine::World::HasCurrent()) {
@@ -219,20 +298,27 @@ void SimulatedDancers::OnLateUpdate() {
                                           [now](const Simulation::DancerTarget& target) { return now - target.until > KeepEndedSeconds; });
     });
 
+    // Someone who walked in an earlier scene stands there still.
+    for (const Simulation::AnnouncedDancer& dancer : dancers)
+        if (!walks_.contains(dancer.personIndex))
+            if (const auto published = Simulation::DancerBoard::Targets(dancer.personIndex)) walks_[dancer.personIndex].steps = published->steps;
+
+    // On the calibration screen each walks into its outline and holds its targets.
+    std::map<int, Simulation::DancerStance> wanted;
+    HoldOutlines(dancers, now, toImage, wanted);
+
     // Each stands under its player's grid while the song plays (a new walk when the grid stands
     // elsewhere than the last walk led: switch sides, the twisted phase), never out of the picture, and
     // never in another dancer's place: where grids overlap they stand side by side and reach across.
-    std::map<int, float> standAt;
     if (Core::GameManager::CurrentGameState() == Core::GameManager::GameState::Play) {
+        std::map<int, float> standAt;
         std::vector<std::pair<float, const Simulation::AnnouncedDancer*>> order;
         for (const Simulation::AnnouncedDancer& dancer : dancers) {
             Engine::RectTransform* grid = dancer.settings.player == 2 ? Gameplay::GridManager::Player2Grid() : Gameplay::GridManager::Player1Grid();
             if (!grid) continue;
             const float margin = dancer.stature * 0.3f;
             standAt[dancer.personIndex] = std::clamp(toImage(grid->WorldRect().Center()).x, margin, std::max(margin, imageSize.x - margin));
-            const auto walked = walks_.find(dancer.personIndex);
-            const float standing = dancer.floorX + (walked == walks_.end() ? 0.0f : Simulation::DancerOffset(walked->second.steps, now, dancer.stature));
-            order.emplace_back(standing, &dancer);
+            order.emplace_back(dancer.floorX + StanceNow(dancer, now).x, &dancer);
         }
         // Two dancers wanting the same place keep the sides they stand on now.
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
@@ -251,33 +337,51 @@ void SimulatedDancers::OnLateUpdate() {
                 right = middle + gap * 0.5f;
             }
         }
+        // Sideways only: nearer or farther stays as calibration left it.
+        for (const Simulation::AnnouncedDancer& dancer : dancers)
+            if (const auto found = standAt.find(dancer.personIndex); found != standAt.end()) {
+                const Simulation::DancerStance led = walks_[dancer.personIndex].steps.empty() ? Simulation::DancerStance{}
+                                                                                              : walks_[dancer.personIndex].steps.back().toStance;
+                wanted[dancer.personIndex] = {found->second - dancer.floorX, led.drop, led.scale};
+            }
     }
     for (const Simulation::AnnouncedDancer& dancer : dancers) {
         AssignLimbs(dancer.personIndex, now);
         auto targets = std::make_shared<Simulation::DancerTargets>();
         Walk& walk = walks_[dancer.personIndex];
-        if (const auto found = standAt.find(dancer.personIndex); found != standAt.end()) {
-            const float wanted = found->second - dancer.floorX;
-            const float led = walk.steps.empty() ? 0.0f : walk.steps.back().toOffset;
-            if (std::abs(wanted - led) > WalkThreshold)
-                walk.steps.push_back({now, Simulation::DancerOffset(walk.steps, now, dancer.stature), wanted});
+        if (const auto found = wanted.find(dancer.personIndex); found != wanted.end()) {
+            const Simulation::DancerStance led = walk.steps.empty() ? Simulation::DancerStance{} : walk.steps.back().toStance;
+            if (Differs(found->second, led, dancer.stature)) walk.steps.push_back({now, StanceNow(dancer, now), found->second});
         }
         targets->steps = walk.steps;
         for (const Followed& entry : followed_)
             if (entry.personIndex == dancer.personIndex && !entry.skipped)
                 for (std::size_t index = 0; index < entry.targets.size(); ++index)
                     if (entry.assigned[index]) targets->targets.push_back(entry.targets[index]);
+        if (auto found = outlines_.find(dancer.personIndex); found != outlines_.end()) {
+            // The limbs set off for the outline once the figure stands in it.
+            const double standing = walk.steps.empty() ? now : walk.steps.back().from + Simulation::DancerWalkSeconds(walk.steps.back(), dancer.stature);
+            for (Simulation::DancerTarget& target : found->second.targets) {
+                if (target.from == NotYet && !found->second.done) target.from = std::max(now, standing);
+                if (target.from != NotYet && now - target.until <= KeepEndedSeconds) targets->targets.push_back(target);
+            }
+        }
         Simulation::DancerBoard::Publish(dancer.personIndex, std::move(targets));
         if (std::find(published_.begin(), published_.end(), dancer.personIndex) == published_.end()) published_.push_back(dancer.personIndex);
     }
 }
 
 void SimulatedDancers::OnDisable() {
-    // The figures go back to their keyframes.
-    for (const int person : published_) Simulation::DancerBoard::Publish(person, nullptr);
+    // The limbs go back to rest; the figures stay where they walked (the next scene's dancers go on from there).
+    for (const int person : published_) {
+        auto stays = std::make_shared<Simulation::DancerTargets>();
+        if (const auto walked = walks_.find(person); walked != walks_.end()) stays->steps = walked->second.steps;
+        Simulation::DancerBoard::Publish(person, std::move(stays));
+    }
     published_.clear();
     followed_.clear();
     walks_.clear();
+    outlines_.clear();
     random_.clear();
 }
 

@@ -5,7 +5,10 @@
 // Touch spots: the named limb end onto the spot, held until the move ends. Swipes: onto the handle,
 // then, once the swipe is alive, along its chevrons to the end. Claps: both hands onto the spot once
 // it is alive (hands resting there before do not count). Poses: every limb onto its sub-spot. When
-// its player's grid moves (switch sides, the twisted phase) the figure walks to stand under it.
+// its player's grid moves (switch sides, the twisted phase) the figure walks to stand under it. On the
+// calibration screen it walks into its player's outline (sideways, and nearer or farther until it
+// fits) and holds every target of the outline with the limb the target names until the screen moves
+// on; it stays where it calibrated, across scenes, as a person would.
 //
 // Skills: perfect (every move), sloppy (seeded: leaves out missRate of the moves, late by up to
 // lateSeconds), idle (no targets), wrong-limb (the other hand or foot). Does nothing while no camera
@@ -76,6 +79,18 @@ private:
         std::vector<Simulation::DancerStep> steps;
     };
     std::map<int, Walk> walks_;
+    // Per person, on the calibration screen: one target per limb its outline asks for, held from when
+    // the walk into the outline ends until the screen moves on.
+    struct Outline {
+        std::vector<Simulation::DancerTarget> targets;
+        bool done = false;
+    };
+    std::map<int, Outline> outlines_;
+    // Walks into the outlines and holds their targets; fills the stance each dancer wants.
+    template <typename ToImage>
+    void HoldOutlines(const std::vector<Simulation::AnnouncedDancer>& dancers, double now, const ToImage& toImage,
+                      std::map<int, Simulation::DancerStance>& wanted);
+    Simulation::DancerStance StanceNow(const Simulation::AnnouncedDancer& dancer, double now) const;
 };
 
 }  // namespace Kinetra::Testing::DebugView

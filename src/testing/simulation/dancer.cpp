@@ -121,22 +121,35 @@ glm::vec2 DancerLimbEnd(const DancerTarget& target, const glm::vec2 start, const
     return target.stroke.back();
 }
 
-float DancerOffset(const std::vector<DancerStep>& steps, const double seconds, const float stature) {
+double DancerWalkSeconds(const DancerStep& step, const float stature) {
+    const DancerStance& a = step.fromStance;
+    const DancerStance& b = step.toStance;
+    const float size = std::max(stature, 1.0f);
+    const float distance = std::max({std::abs(b.x - a.x), std::abs(b.drop - a.drop), std::abs(b.scale - a.scale) * size});
+    return std::max(MinimumWalkSeconds, static_cast<double>(distance) / static_cast<double>(WalkingSpeed * size));
+}
+
+DancerStance DancerStanceAt(const std::vector<DancerStep>& steps, const double seconds, const float stature) {
     const DancerStep* current = nullptr;
     for (const DancerStep& step : steps)
         if (step.from <= seconds) current = &step;
-    if (!current) return 0.0f;
-    const double speed = static_cast<double>(WalkingSpeed * std::max(stature, 1.0f));
-    const double walk = std::max(MinimumWalkSeconds, std::abs(static_cast<double>(current->toOffset - current->fromOffset)) / speed);
-    return current->fromOffset + (current->toOffset - current->fromOffset) * static_cast<float>(Ease((seconds - current->from) / walk));
+    if (!current) return {};
+    const DancerStance& a = current->fromStance;
+    const DancerStance& b = current->toStance;
+    const float t = static_cast<float>(Ease((seconds - current->from) / DancerWalkSeconds(*current, stature)));
+    return {a.x + (b.x - a.x) * t, a.drop + (b.drop - a.drop) * t, a.scale + (b.scale - a.scale) * t};
 }
 
 void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, const double seconds) {
-    const float stature = pose.placement.stature;
-    if (const float offset = DancerOffset(targets.steps, seconds, stature); offset != 0.0f) {
-        pose.placement.floor.x += offset;
-        for (glm::vec2& joint : pose.joints) joint.x += offset;
+    if (const DancerStance stance = DancerStanceAt(targets.steps, seconds, pose.placement.stature);
+        stance.x != 0.0f || stance.drop != 0.0f || stance.scale != 1.0f) {
+        const glm::vec2 floor = pose.placement.floor;
+        const glm::vec2 moved = floor + glm::vec2(stance.x, stance.drop);
+        for (glm::vec2& joint : pose.joints) joint = moved + (joint - floor) * stance.scale;
+        pose.placement.floor = moved;
+        pose.placement.stature *= stance.scale;
     }
+    const float stature = pose.placement.stature;
     for (const Limb limb : {Limb::LeftArm, Limb::RightArm, Limb::LeftLeg, Limb::RightLeg}) {
         const glm::vec2 rest = pose[JointsOf(limb).end];
         // The latest target of this limb that has begun; the one before it, if still held when this one

@@ -49,12 +49,20 @@ struct DancerTarget {
     double strokeSeconds = 0.0;
 };
 
-// The figure walks sideways from `fromOffset` to `toOffset` (pixels from where its keyframes put it)
-// starting at `from`, at a walking pace, eased: to stand under a grid that moved.
+// Where the figure stands relative to its keyframes: `x` pixels sideways, its floor point `drop`
+// pixels lower, its stature `scale` times the keyframed one (nearer the camera is lower and larger).
+struct DancerStance {
+    float x = 0.0f;
+    float drop = 0.0f;
+    float scale = 1.0f;
+};
+
+// The figure walks from one stance to another starting at `from`, at a walking pace, eased: to stand
+// under a grid that moved, or in a calibration outline.
 struct DancerStep {
     double from = 0.0;
-    float fromOffset = 0.0f;
-    float toOffset = 0.0f;
+    DancerStance fromStance{};
+    DancerStance toStance{};
 };
 
 struct DancerTargets {
@@ -69,6 +77,7 @@ struct AnnouncedDancer {
     // At the script's start: the game side places and paces walks with them.
     float stature = 330.0f;
     float floorX = 320.0f;
+    float floorY = 450.0f;
 };
 
 // The hand-over between the game (main thread) and the simulated camera (capture thread): a short
@@ -96,13 +105,15 @@ inline constexpr double StrokeSettleSeconds = 0.2;
 inline constexpr float WalkingSpeed = 1.2f;
 inline constexpr double MinimumWalkSeconds = 0.5;
 
-// How far the figure stands from its keyframed place at `seconds`.
-float DancerOffset(const std::vector<DancerStep>& steps, double seconds, float stature);
+// How long the step's walk takes (`stature` is the keyframed one).
+double DancerWalkSeconds(const DancerStep& step, float stature);
+// Where the figure stands at `seconds` (`stature` is the keyframed one, which paces the walk).
+DancerStance DancerStanceAt(const std::vector<DancerStep>& steps, double seconds, float stature);
 
 // Where the target puts its limb end at `seconds` (from `start`, up to `until`).
 glm::vec2 DancerLimbEnd(const DancerTarget& target, glm::vec2 start, double seconds, float stature);
 
-// Moves the figure by its walk, then its limbs (by two-bone IK, within reach) as the targets ask at
+// Moves (and scales, about its floor point) the figure by its walk, then its limbs (by two-bone IK, within reach) as the targets ask at
 // `seconds`; limbs without a target keep the keyframed pose, which is their rest.
 void ApplyDancerTargets(Pose& pose, const DancerTargets& targets, double seconds);
 

@@ -17,7 +17,7 @@ SimulatedCameraReader::SimulatedCameraReader(Script script) : simulation_(std::m
         if (opened.people[index].dancer)
         {
             const Placement start = opened.people[index].timeline.At(0.0).placement;
-            dancers.push_back({static_cast<int>(index), *opened.people[index].dancer, start.stature, start.floor.x});
+            dancers.push_back({static_cast<int>(index), *opened.people[index].dancer, start.stature, start.floor.x, start.floor.y});
         }
     DancerBoard::Announce(std::move(dancers), opened.width, opened.height);
 }

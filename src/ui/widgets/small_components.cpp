@@ -12,6 +12,7 @@
 #include "engine/render/graphic.h"
 #include "engine/render/input.h"
 #include "engine/render/layout.h"
+#include "engine/render/screen.h"
 #include "engine/world.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "media/sfx/ui_sound_type.h"
@@ -95,6 +96,15 @@ void SpeedUpKey::OnUpdate() {
     if (held == held_) return;
     held_ = held;
     GetWorld().SetTimeScale(held ? speedUpMultiplier : defaultSpeed);
+}
+
+glm::vec3 SoloModePositionMatcher::WorldPointFor(const glm::vec3 point) {
+    return {point.x * static_cast<float>(Engine::Screen::Width()), point.y * static_cast<float>(Engine::Screen::Height()), point.z};
+}
+
+void SoloModePositionMatcher::OnUpdate() {
+    if (Core::GameManager::CurrentGameMode() != Core::GameManager::GameMode::Solo) return;
+    GetNode().SetPosition(WorldPointFor(screenPoint));
 }
 
 float MathConversions::Map(float x, float inMin, float inMax, float outMin, float outMax, bool clamp) {

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
+#include "engine/render/json_types.h"
 #include "engine/render/rect_transform.h"
 #include "engine/render/selectable.h"
 
@@ -126,6 +127,24 @@ public:
 
 private:
     bool held_ = false;
+};
+
+// In Solo play, every frame puts its object at a point of the screen: x and y as fractions of the
+// display's width and height (from the bottom left), z as the depth. UI world space is screen
+// pixels, so the point is exact at any resolution. In the other modes the object stays put.
+class SoloModePositionMatcher : public Engine::Component {
+public:
+    glm::vec3 screenPoint{0.5f, 0.5f, 0.0f};
+
+    // The world point for a screen point at the display's current size.
+    static glm::vec3 WorldPointFor(glm::vec3 screenPoint);
+
+    void OnUpdate() override;
+
+    template <typename Builder>
+    static void Reflect(Builder& type) {
+        type.Field("screenPoint", &SoloModePositionMatcher::screenPoint);
+    }
 };
 
 namespace MathConversions {

@@ -100,7 +100,7 @@ TEST(ApplyDancerTargets, TheFigureWalksSidewaysAfterItsGrid) {
     const Pose rest = Rest();
     const float walk = static_cast<float>(std::max(MinimumWalkSeconds, 200.0 / (WalkingSpeed * 330.0)));
     DancerTargets targets;
-    targets.steps = {{1.0, 0.0f, 200.0f}};
+    targets.steps = {{1.0, {}, {200.0f}}};
     struct Moment {
         const char* name;
         double seconds;
@@ -117,16 +117,37 @@ TEST(ApplyDancerTargets, TheFigureWalksSidewaysAfterItsGrid) {
     }
     // Turned back half-way: from where it was, without a jump.
     const double turn = 1.0 + walk * 0.5;
-    targets.steps.push_back({turn, DancerOffset(targets.steps, turn, 330.0f), 0.0f});
-    EXPECT_NEAR(DancerOffset(targets.steps, turn, 330.0f), 100.0f, 0.5f);
-    EXPECT_NEAR(DancerOffset(targets.steps, turn + 10.0, 330.0f), 0.0f, 0.5f);
+    targets.steps.push_back({turn, DancerStanceAt(targets.steps, turn, 330.0f), {}});
+    EXPECT_NEAR(DancerStanceAt(targets.steps, turn, 330.0f).x, 100.0f, 0.5f);
+    EXPECT_NEAR(DancerStanceAt(targets.steps, turn + 10.0, 330.0f).x, 0.0f, 0.5f);
     // A limb target is in image space: reached from where the figure now stands.
     DancerTargets reaching;
-    reaching.steps = {{1.0, 0.0f, 200.0f}};
+    reaching.steps = {{1.0, {}, {200.0f}}};
     reaching.targets = {{Limb::LeftArm, rest[Joint::LeftShoulder] + glm::vec2{280.0f, -20.0f}, 0.0, 100.0}};
     Pose pose = rest;
     ApplyDancerTargets(pose, reaching, 1.0 + walk + 1.0);  // out of reach from where it stood before
     EXPECT_NEAR(glm::distance(pose[Joint::LeftWrist], reaching.targets[0].point), 0.0f, 0.5f);
+}
+
+// Nearer the camera (into a calibration outline): the figure grows about its floor point, which moves
+// down, and its limbs reach by the grown proportions.
+TEST(ApplyDancerTargets, TheFigureWalksNearerAndGrows) {
+    const Pose rest = Rest();
+    DancerTargets targets;
+    targets.steps = {{0.0, {}, {10.0f, 30.0f, 1.2f}}};
+    const double there = DancerWalkSeconds(targets.steps[0], 330.0f) + 1.0;
+    Pose pose = rest;
+    ApplyDancerTargets(pose, targets, there);
+    EXPECT_NEAR(pose.placement.stature, 396.0f, 0.01f);
+    EXPECT_NEAR(pose.placement.floor.x, rest.placement.floor.x + 10.0f, 0.01f);
+    EXPECT_NEAR(pose.placement.floor.y, rest.placement.floor.y + 30.0f, 0.01f);
+    EXPECT_NEAR(pose.placement.floor.y - pose[Joint::Nose].y, 1.2f * (rest.placement.floor.y - rest[Joint::Nose].y), 0.01f);
+    // The arm now reaches 1.2 times as far.
+    targets.targets = {{Limb::LeftArm, {639.0f, 0.0f}, there, there + 10.0}};
+    pose = rest;
+    ApplyDancerTargets(pose, targets, there + 5.0);
+    const float reach = 396.0f * (BodyProportions::UpperArmLength + BodyProportions::ForearmLength);
+    EXPECT_NEAR(glm::distance(pose[Joint::LeftWrist], pose[Joint::LeftShoulder]), reach, 0.5f);
 }
 
 TEST(ApplyDancerTargets, AMoveOutOfReachStretchesTowardsItWithoutBreakingTheArm) {

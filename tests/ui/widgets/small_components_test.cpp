@@ -38,6 +38,40 @@ TEST(MathConversions, MapsClampsAndSurvivesAnEmptyRange) {
     EXPECT_EQ(VectorExtensions::YZ({1, 2, 3}), glm::vec2(2, 3));
 }
 
+// The object is a child of a scaled canvas, so a wrong space (canvas units, parent space) would miss
+// the screen point at any size other than the reference.
+TEST(SoloModePositionMatcher, PlacesItsObjectAtTheScreenPointOnlyInSolo) {
+    const GameManager::GameMode mode = GameManager::CurrentGameMode();
+    struct Case {
+        const char* name;
+        GameManager::GameMode mode;
+        glm::vec2 screen;
+        glm::vec3 expected;
+    };
+    const glm::vec3 start{300, 200, 0};
+    const Case cases[] = {
+        {"solo at 1920 x 1080", GameManager::GameMode::Solo, {1920, 1080}, {480, 810, -2}},
+        {"solo at 1280 x 720", GameManager::GameMode::Solo, {1280, 720}, {320, 540, -2}},
+        {"versus stays put", GameManager::GameMode::Versus, {1920, 1080}, start},
+        {"team stays put", GameManager::GameMode::Team, {1280, 720}, start},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        GameManager::SetGameMode(row.mode);
+        Testing::HandsFreeWorld scene(row.screen);
+        Engine::Node& holder = scene.AddRect("Holder", {100, 100}, {10, 10});
+        Engine::Node& node = scene.world->CreateNode("Effect", &holder);
+        node.SetPosition(start);
+        node.AddComponent<SoloModePositionMatcher>().screenPoint = {0.25f, 0.75f, -2.0f};
+        scene.Step();
+        const glm::vec3 placed = node.Position();
+        EXPECT_NEAR(placed.x, row.expected.x, 1e-3f);
+        EXPECT_NEAR(placed.y, row.expected.y, 1e-3f);
+        EXPECT_NEAR(placed.z, row.expected.z, 1e-3f);
+    }
+    GameManager::SetGameMode(mode);
+}
+
 TEST(EnableForGameMode, ShowsOnlyTheListOfTheCurrentModes) {
     Testing::HandsFreeWorld scene;
     const GameManager::GameMode mode = GameManager::CurrentGameMode();
