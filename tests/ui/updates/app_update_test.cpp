@@ -279,6 +279,7 @@ TEST(UpdateNotice, ShowsAsTheGlobalCanvasUpdateOverlay) {
     using Kinetra::UI::Scenes::Overlay::GlobalOverlayCanvas;
     Engine::RegisterRenderComponents();
     Kinetra::UI::RegisterUIComponents();
+    Kinetra::Localization::RegisterLocalizationComponents();
     RegisterUpdateOverlayComponents();
     Engine::World world;
     const Engine::Node* overlays = world.Template("GlobalOverlays");
