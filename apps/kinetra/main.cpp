@@ -30,6 +30,7 @@
 #include "engine/camera/camera_source.h"
 #include "engine/data_folder.h"
 #include "engine/locale.h"
+#include "engine/media/media_player.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/render/debug_panel.h"
@@ -50,6 +51,7 @@
 #include "gameplay/run/score_view_controller.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/tutorial/tutorial_controller.h"
+#include "ui/video/video_modal.h"
 #include "media/recording/video_gallery.h"
 #include "media/recording/video_recording.h"
 #include "testing/simulation/simulated_camera.h"
@@ -256,6 +258,7 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     const Kinetra::App::Options& options = checked.options;
     // Headless runs step a fixed frame time, so a video source gives one frame per step.
     Engine::CameraSettings::SetPacing(options.headless ? Engine::CameraPacing::Stepped : Engine::CameraPacing::RealTime);
+    Engine::Media::MediaPlayer::SetFrameWait(options.headless ? Engine::Media::FrameWait::Yes : Engine::Media::FrameWait::No);
     if (!options.dataDir.empty()) Engine::Paths::SetPersistentDataPath(options.dataDir);
     const Engine::DataFolderClaim claim = Engine::DataFolder::Claim(Engine::Paths::PersistentDataPath());
     if (claim.problem == Engine::DataFolderProblem::InUse && options.exitIfDataInUse) {
@@ -328,6 +331,8 @@ std::unique_ptr<Game> SetUp(const CheckedOptions& checked) {
     // Escape (or Back) leaves a screen for the menu, and the menu for the desktop; the gameplay scene
     // handles it itself (pause and resume).
     running.back = {Engine::Input::OnBack(), [&running] {
+                        // An open video closes first, in any scene.
+                        if (Kinetra::UI::General::VideoModal::HandleBack()) return;
                         if (running.currentScene == "Gameplay") {
                             if (auto* run = Kinetra::Gameplay::GameplayManager::HasInstance() ? Kinetra::Gameplay::GameplayManager::Instance() : nullptr;
                                 run && run->Enabled() && !run->gameplayEnding)

@@ -38,6 +38,8 @@
 #include "ui/widgets/text_link_opener.h"
 #include "ui/widgets/toggles.h"
 #include "ui/widgets/vignette_selector.h"
+#include "ui/video/video_modal.h"
+#include "engine/media/media_player.h"
 
 namespace Kinetra::UI {
 
@@ -46,6 +48,8 @@ void RegisterUIComponents() {
     registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
     registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");
     registry.Register<General::PlayerIconController>("PlayerIconController");
+    Engine::Media::RegisterMediaComponents();
+    registry.Register<General::VideoModal>("VideoModal");
     registry.Register<Utilities::InfiniteScrollController>("InfiniteScrollController");
     registry.Register<Utilities::ScaleFadeProgressAnimation>("ScaleFadeProgressAnimation");
     registry.Register<Utility::MirrorRectTransform>("MirrorRectTransform");

@@ -24,7 +24,9 @@ std::filesystem::path Unfinished(const std::filesystem::path& output) {
     return output.parent_path() / ("unfinished-" + std::to_string(random()) + "-" + output.filename().string());
 }
 
-void Make(const std::string& arguments, const std::filesystem::path& output) {
+}  // namespace
+
+void MakeMediaFile(const std::string& arguments, const std::filesystem::path& output) {
     if (std::filesystem::exists(output)) return;
     const auto unfinished = Unfinished(output);
     if (!RunFfmpeg(arguments + " " + Quoted(unfinished)) || !std::filesystem::exists(unfinished))
@@ -32,14 +34,12 @@ void Make(const std::string& arguments, const std::filesystem::path& output) {
     std::filesystem::rename(unfinished, output);
 }
 
-void Write(const std::string& text, const std::filesystem::path& output) {
+void WriteMediaFile(const std::string& bytes, const std::filesystem::path& output) {
     if (std::filesystem::exists(output)) return;
     const auto unfinished = Unfinished(output);
-    std::ofstream(unfinished) << text;
+    std::ofstream(unfinished, std::ios::binary) << bytes;
     std::filesystem::rename(unfinished, output);
 }
-
-}  // namespace
 
 const Media& TestMedia() {
     static const Media media = [] {
@@ -48,21 +48,21 @@ const Media& TestMedia() {
         Media made;
         made.folder = folder;
         made.counterClip = folder / "counter.mp4";
-        Make("-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 6 -c:v mpeg4 -q:v 3 -g 100", made.counterClip);
+        MakeMediaFile("-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 6 -c:v mpeg4 -q:v 3 -g 100", made.counterClip);
         made.fastClip = folder / "fast.mp4";
-        Make("-f lavfi -i testsrc=size=160x120:rate=50 -t 2 -c:v mpeg4 -q:v 5", made.fastClip);
+        MakeMediaFile("-f lavfi -i testsrc=size=160x120:rate=50 -t 2 -c:v mpeg4 -q:v 5", made.fastClip);
         made.redMjpeg = folder / "red.avi";
-        Make("-f lavfi -i color=c=red:size=160x120:rate=10 -frames:v 10 -c:v mjpeg -q:v 2", made.redMjpeg);
+        MakeMediaFile("-f lavfi -i color=c=red:size=160x120:rate=10 -frames:v 10 -c:v mjpeg -q:v 2", made.redMjpeg);
         made.blueYuyv = folder / "blue.nut";
-        Make("-f lavfi -i color=c=blue:size=160x120:rate=10 -frames:v 10 -c:v rawvideo -pix_fmt yuyv422", made.blueYuyv);
+        MakeMediaFile("-f lavfi -i color=c=blue:size=160x120:rate=10 -frames:v 10 -c:v rawvideo -pix_fmt yuyv422", made.blueYuyv);
         made.greenPng = folder / "green.png";
-        Make("-f lavfi -i color=c=lime:size=64x32 -frames:v 1", made.greenPng);
+        MakeMediaFile("-f lavfi -i color=c=lime:size=64x32 -frames:v 1", made.greenPng);
         made.greenJpeg = folder / "green.jpg";
-        Make("-f lavfi -i color=c=lime:size=64x32 -frames:v 1 -q:v 2", made.greenJpeg);
+        MakeMediaFile("-f lavfi -i color=c=lime:size=64x32 -frames:v 1 -q:v 2", made.greenJpeg);
         made.nutStream = folder / "stream.nut";
-        Make("-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 8 -c:v mjpeg -f nut", made.nutStream);
+        MakeMediaFile("-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 8 -c:v mjpeg -f nut", made.nutStream);
         made.notAnImage = folder / "broken.png";
-        Write("this is not a picture", made.notAnImage);
+        WriteMediaFile("this is not a picture", made.notAnImage);
         return made;
     }();
     return media;

@@ -15,6 +15,12 @@ using KinetraTesting::TemporaryFolder;
 // Runs ffmpeg with `arguments` (after "-v error -y"); false when ffmpeg is missing or failed.
 bool RunFfmpeg(const std::string& arguments);
 
+// Makes `output` with ffmpeg `arguments` (the output path is added last) unless it exists; the file appears
+// whole, by rename, so test processes running at once never read half of it. Throws when ffmpeg fails.
+void MakeMediaFile(const std::string& arguments, const std::filesystem::path& output);
+// Writes `bytes` to `output` the same way (unless it exists).
+void WriteMediaFile(const std::string& bytes, const std::filesystem::path& output);
+
 // The shared clips. Every clip is 160 × 120.
 struct Media {
     std::filesystem::path counterClip;  // MPEG-4 in MP4, 10 fps, 6 frames, moving test pattern

@@ -6,12 +6,15 @@ The English texts of the menus are the TEXT table below, in one place. Run from 
 import copy
 import json
 import pathlib
+import sys
 import scene_nodes  # noqa: E402
 from scene_nodes import image, node, ref  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "assets" / "scenes"
 TEMPLATES = ROOT / "assets" / "templates"
+sys.path.insert(0, str(ROOT / "tools" / "video"))
+import make_video_modal  # noqa: E402  (the video modal's template, embedded in the tutorial video state)
 
 ACCENT = (0.33, 0.78, 1.0, 1)
 PANEL = (0.07, 0.08, 0.14, 0.94)
@@ -263,19 +266,15 @@ def root_screen():
         hold_button("playButton", TEXT["play"], (0, -60), [menu_call("ShowMainMenuState", 1)], size=(420, 140), font=56,
                     default=True),
     ], node_id="groupPlay")
-    steps = []
-    for index, key in enumerate(["howto.step1", "howto.step2", "howto.step3", "howto.step4"]):
-        x = -435 + index * 290
-        steps.append(card("Step%d" % (index + 1), (270, 300), [
-            node("Badge", [rect((0, 100), (70, 70)), image(ACCENT, "Circle")],
-                 [node("Number", [rect(stretch=True), text(str(index + 1), 40, (0.05, 0.07, 0.12, 1), bold=True)])]),
-            node("Text", [rect((0, -30), (230, 130)), text(TEXT[key], 24, INK)]),
-        ], pos=(x, 0), color=CARD, radius=28))
+    # The tutorial clip in the video modal; its close button is the skip, named as the old Continue.
+    modal = make_video_modal.embedded()
+    skip = find(modal, "videoModalClose")
+    skip["name"] = "TutorialContinue"
+    for component in skip["components"]:
+        if component["type"] == "Button":
+            component["fields"]["selectOnEnable"] = True
     group_tutorial = node("TutorialVideo", [rect(stretch=True), *fade], [
-        node("Title", [rect((0, -70), (900, 80), anchor=(0.5, 1)), text(TEXT["howto.title"], 56, bold=True)]),
-        hold_button("tutorialContinue", TEXT["continue"], (0, 180), [menu_call("FinishTutorialVideo")], size=(360, 110),
-                    font=40, default=True),
-        node("Steps", [rect((0, -130), (1200, 260))], steps),
+        modal,
     ], node_id="groupTutorialVideo", active=False)
 
     def choice_card(prefix, x, title, hint, calls, figures, accent, extra=None, default=False, width=340):
@@ -872,6 +871,7 @@ def menu_scene():
     ], node_id="canvas")
     controller = node("Menu", [{"type": "MainMenuController", "fields": {
         "rootMainMenu": ref("root"), "groupPlay": ref("groupPlay"), "groupTutorialVideo": ref("groupTutorialVideo"),
+        "tutorialVideoModal": ref("videoModal", "VideoModal"), "tutorialVideoFile": "videos/Tutorial.mp4",
         "groupStyleSelection": ref("groupStyleSelection"), "groupModeSelection": ref("groupModeSelection"),
         "groupSharedBackground": ref("groupSharedBackground"), "groupSharedForeground": ref("groupSharedForeground"),
         "teamSelectScreen": ref("teamSelect"), "leaderboardScreen": ref("leaderboard"), "termsScreen": ref("terms"),

@@ -185,6 +185,16 @@ void MainMenuController::ShowTutorialVideoState(bool fromHamburgerMenu) {
     SetActive(groupSharedBackground, false);
     SetActive(groupSharedForeground, false);
     for (Engine::Node* node = groupTutorialVideo.Get(); node; node = node->Parent()) node->SetActive(true);
+    if (General::VideoModal* modal = tutorialVideoModal.Get()) {
+        // Closing (skipping) and the end both lead on, as the old Continue did.
+        modal->OnCloseClicked = [this] { FinishTutorialVideo(); };
+        modal->OnFinishedPlaying = [this] { FinishTutorialVideo(); };
+        // Always skippable: a first-time player may already know the game, and a hands-free player
+        // would otherwise stand through the whole clip.
+        modal->SetAllowSkip(true);
+        modal->SetActive(true);
+        modal->PlayVideo(tutorialVideoFile, true);
+    }
     Engine::Preferences::SetFloat(TutorialVideoWatchedKey, 1.0f);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/render/text.h"
 #include "engine/routine.h"
 #include "media/sfx/ui_sound_type.h"
+#include "ui/video/video_modal.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
 
@@ -64,6 +65,9 @@ public:
     Engine::Live<Engine::Node> groupModeSelection;
     Engine::Live<Engine::Node> groupSharedBackground;
     Engine::Live<Engine::Node> groupSharedForeground;
+    // The tutorial video state plays this clip (assets-relative) in this modal.
+    Engine::Live<General::VideoModal> tutorialVideoModal;
+    std::string tutorialVideoFile = "videos/Tutorial.mp4";
     // The other screens.
     Engine::Live<Engine::Node> teamSelectScreen;
     Engine::Live<Engine::Node> leaderboardScreen;
@@ -122,6 +126,8 @@ public:
             .Field("groupModeSelection", &MainMenuController::groupModeSelection)
             .Field("groupSharedBackground", &MainMenuController::groupSharedBackground)
             .Field("groupSharedForeground", &MainMenuController::groupSharedForeground)
+            .Field("tutorialVideoModal", &MainMenuController::tutorialVideoModal)
+            .Field("tutorialVideoFile", &MainMenuController::tutorialVideoFile)
             .Field("teamSelectScreen", &MainMenuController::teamSelectScreen)
             .Field("leaderboardScreen", &MainMenuController::leaderboardScreen)
             .Field("termsScreen", &MainMenuController::termsScreen)

@@ -30,17 +30,14 @@ const Clips& TestClips() {
         Clips made{folder / "counter-sound.mp4", folder / "counter-silent.mp4", folder / "not-a-video.mp4", folder / "truncated.mp4"};
         const std::string picture = "-f lavfi -i \"color=black:s=64x48:r=10:d=2,format=rgb24,geq=r='12*N':g=128:b=0\" ";
         const std::string encode = "-c:v libx264 -pix_fmt yuv420p -g 5 -crf 10 ";
-        if (!std::filesystem::exists(made.withSound) &&
-            !CameraTesting::RunFfmpeg(picture + "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 " + encode +
-                                      "-c:a aac -shortest \"" + made.withSound.string() + "\""))
-            throw std::runtime_error("ffmpeg could not make the clip with sound");
-        if (!std::filesystem::exists(made.silent) && !CameraTesting::RunFfmpeg(picture + encode + "\"" + made.silent.string() + "\""))
-            throw std::runtime_error("ffmpeg could not make the silent clip");
-        std::ofstream(made.notAVideo) << "this is not a video";
+        CameraTesting::MakeMediaFile(picture + "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 " + encode + "-c:a aac -shortest",
+                                     made.withSound);
+        CameraTesting::MakeMediaFile(picture + encode, made.silent);
+        CameraTesting::WriteMediaFile("this is not a video", made.notAVideo);
         // The first third of the file: its index (written last) is missing.
         std::ifstream whole(made.withSound, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-        std::ofstream(made.truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 3));
+        const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        CameraTesting::WriteMediaFile(bytes.substr(0, bytes.size() / 3), made.truncated);
         return made;
     }();
     return clips;
