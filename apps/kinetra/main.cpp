@@ -24,6 +24,7 @@
 #include "core/version_display.h"
 #include "engine/audio/audio_system.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/song_lookup.h"
 #include "gameplay/data/user_songs.h"
 #include "core/game_configuration.h"
 #include "gameplay/song_preview.h"
@@ -172,14 +173,29 @@ std::optional<int> CheckOptions(int argc, char** argv, CheckedOptions& checked) 
         Kinetra::UI::Scenes::MainMenu::MainMenuController::SetAutoLoadMenu(*menu);
         if (checked.options.scene == "Startup") checked.options.scene = "Menu";
     }
+    // --song and --play name a shipped song, one the player has charted (<data>/songs) or a song folder.
+    const std::filesystem::path userSongs =
+        (options.dataDir.empty() ? Engine::Paths::PersistentDataPath() : std::filesystem::path(options.dataDir)) / "songs";
+    std::string songProblem;
+    const auto findSong = [&](const char* flag, const std::string& name) -> const Kinetra::Gameplay::SongData* {
+        try {
+            if (const auto* song = Kinetra::Gameplay::ResolveSongArgument(name, userSongs)) return song;
+        } catch (const std::exception& error) {
+            songProblem = std::string(flag) + ": " + error.what();
+            return nullptr;
+        }
+        songProblem = std::string(flag) + ": no song '" + name + "' shipped, charted in " + userSongs.string() +
+                      " or as a song folder; the shipped songs are " + ShippedSongs();
+        return nullptr;
+    };
     if (!options.song.empty()) {
-        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.song);
-        if (!song) return usageError("--song: no shipped song '" + options.song + "'; the shipped songs are " + ShippedSongs());
+        const auto* song = findSong("--song", options.song);
+        if (!song) return usageError(songProblem);
         checked.songGuid = song->guid;
     }
     if (!options.play.empty()) {
-        const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
-        if (!song) return usageError("--play: no shipped song '" + options.play + "'; the shipped songs are " + ShippedSongs());
+        const auto* song = findSong("--play", options.play);
+        if (!song) return usageError(songProblem);
         Kinetra::Gameplay::PlayRequest request;
         request.song = song->guid;
         try {
@@ -481,7 +497,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         // One counter line per player for scripts, and the same as JSON when asked.
         Kinetra::Game::PlayResults results;
         results.song = options.play;
-        if (const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play)) results.song = song->folder.filename().string();
+        if (const auto* song = Kinetra::Gameplay::FindSong(options.play)) results.song = song->folder.filename().string();
         const auto lower = [](std::string text, const char* fallback) {
             for (char& letter : text) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
             return text.empty() ? std::string(fallback) : text;
@@ -494,7 +510,7 @@ int Run(const CheckedOptions& checked, Game& game) {
         if (twoPlayers) results.players.push_back({2, run->p2ScoringData});
         for (const auto& player : results.players) std::printf("%s\n", Kinetra::Game::ResultsLine(player, twoPlayers).c_str());
         if (game.demo) {
-            const auto* song = Kinetra::Gameplay::SongDataCollection::Shipped().Find(options.play);
+            const auto* song = Kinetra::Gameplay::FindSong(options.play);
             std::string shots;
             for (const std::string& name : game.demo->Names()) shots += (shots.empty() ? "" : ", ") + name;
             std::printf("Demo finished: \"%s\" played %s by a simulated dancer from calibration to the results; screenshots in %s (%s)\n",

@@ -5,6 +5,7 @@
 #include "bands/calibration/color_band_detection_manager.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
+#include "localization/string_tables.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -33,7 +34,7 @@ std::string Index(int value) { return value < 0 ? "-" : std::to_string(value); }
 
 void CalibrationReadoutElement::SetPlayerIndex(const int index) {
     playerIndex = index;
-    if (title) title->text = "Player " + std::to_string(index + 1);
+    if (title) title->text = Localization::StringTables::Format("calibration.readout.player", {std::to_string(index + 1)});
 }
 
 void CalibrationReadoutElement::Refresh() {

@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
+#include "players/proximity_warning_manager.h"
 #include "services/analytics/analytics.h"
 #include "storage/profiles/profile_manager.h"
 #include "ui/menus/global_overlay_canvas.h"
@@ -156,6 +157,8 @@ void CalibrationUIController::SetRenderingModeForAll(bool none) {
 void CalibrationUIController::OnStart() {
     if (auto* sfx = SFX::UiSfxManager::Instance()) sfx->StartMenuMusic();
     SetUp();
+    // Two players see whose half is whose.
+    if (playerFrameController) playerFrameController->EnablePlayerFrames(GameManager::CurrentGameMode() != GameManager::GameMode::Solo);
     completed = {ColorBandDetectionManager::OnColorBandsDetectionCompleted, [this](const auto&) {
                      isColorCalibrationComplete = true;
                      for (auto* display : activeDisplays) display->colorBandsAssigned = true;
@@ -289,12 +292,19 @@ void CalibrationUIController::PlaceDisplays() {
 }
 
 void CalibrationUIController::ApplyHeightBuckets() {
+    const bool armsOnly = GameManager::IsArmsOnly();
     for (std::size_t i = 0; i < activeDisplays.size() && i < laidOutSizes.size(); ++i) {
         auto* rect = activeDisplays[i]->GetNode().GetComponent<Engine::RectTransform>();
         if (!rect) continue;
         // A shorter player's outline is drawn smaller, standing on the same floor line.
         const float scale = GetHeightForBucket(i < playerScales.size() ? playerScales[i] : HeightBucket::Tall);
         const glm::vec2 size = laidOutSizes[i];
+        // Someone filling a smaller outline (two side by side) measures less from head to hips: judge
+        // "too far" against the outline drawn, not the whole picture's height.
+        if (laidOutRootSize.y > 0) {
+            const float filled = activeDisplays[i]->HeadToHipShare(armsOnly) * size.y * scale / laidOutRootSize.y;
+            Player::ProximityWarningManager::SetTooFarDistance(static_cast<int>(i), TooFarShareOfOutline * filled);
+        }
         rect->sizeDelta = size * scale;
         rect->anchoredPosition = {laidOutPositions[i].x, laidOutPositions[i].y - size.y * (1.0f - scale) * 0.5f};
     }
@@ -461,6 +471,7 @@ void CalibrationUIController::OnMissingBandsConfirmed() {
 }
 
 void CalibrationUIController::OnMissingBandsCancelled() {
+    Engine::Log::Info("Calibration: trying again without the band pages");
     CurrentCalibrationAttempts = 2;
     colorBandSearchTimer = 0;
     waitingForMissingBandsResponse = false;

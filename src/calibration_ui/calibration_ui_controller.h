@@ -24,6 +24,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
+#include "gameplay/run/player_frame_controller.h"
 #include "players/player.h"
 #include "storage/profiles/profile.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
@@ -50,6 +51,8 @@ public:
     enum class Phase { Intro, Calibrating, AwaitingAnswer, Finishing };
 
     static constexpr float ColorBandSearchTimeMax = 3.0f;
+    // A player whose head-to-hips length is below this share of their outline's counts as too far.
+    static constexpr float TooFarShareOfOutline = 0.8f;
     static inline int CurrentCalibrationAttempts = 1;
     static void ResetCalibrationAttempts() { CurrentCalibrationAttempts = 1; }
     // Testers' shortcut (CalibrationSkipper): the screen assigns the debug band colours and goes on at
@@ -71,6 +74,7 @@ public:
     Engine::Live<ArmsOnlyToggleController> bodyModeSwitch;
     Engine::Live<UI::General::PlayerIconController> p1IconController;
     Engine::Live<UI::General::PlayerIconController> p2IconController;
+    Engine::Live<Gameplay::PlayerFrameController> playerFrameController;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -132,6 +136,7 @@ public:
             .Field("warningsController", &CalibrationUIController::warningsController)
             .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
             .Field("p1IconController", &CalibrationUIController::p1IconController)
+            .Field("playerFrameController", &CalibrationUIController::playerFrameController)
             .Field("p2IconController", &CalibrationUIController::p2IconController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)

@@ -23,6 +23,13 @@ void SetActive(const Engine::Live<Engine::Node>& node, bool active) {
 
 bool Solo() { return GameManager::CurrentGameMode() == GameManager::GameMode::Solo; }
 
+bool Shown(const Engine::Live<Engine::Node>& node) { return node && node->ActiveSelf(); }
+
+// The log names each call-out as it comes and goes (the simulated runs check it).
+void LogChange(const Engine::Live<Engine::Node>& node, const bool wasShown, const char* what, const int playerIndex) {
+    if (Shown(node) == wasShown) return;
+    Engine::Log::Info("Calibration: player ", playerIndex + 1, " ", wasShown ? "no longer told to " : "told to ", what);
+}
 
 }  // namespace
 
@@ -71,19 +78,19 @@ void CalibrationWarningsController::ShowIfCurrent(Engine::Live<Engine::Node>& el
 
 void CalibrationWarningsController::OnMoveForwardWarningChanged(const int playerIndex, const bool shown) {
     UpdateState(Warning::MoveCloser, warningsAllowed && shown, playerIndex);
-    if (Solo())
-        ShowIfCurrent(solo_moveCloser, Warning::MoveCloser, 0, shown);
-    else
-        ShowIfCurrent(playerIndex == 0 ? p1_moveCloser : p2_moveCloser, Warning::MoveCloser, playerIndex, shown);
+    auto& element = Solo() ? solo_moveCloser : (playerIndex == 0 ? p1_moveCloser : p2_moveCloser);
+    const bool was = Shown(element);
+    ShowIfCurrent(element, Warning::MoveCloser, Solo() ? 0 : playerIndex, shown);
+    LogChange(element, was, "come closer", playerIndex);
 }
 
 void CalibrationWarningsController::OnMoveBackWarningChanged(const int playerIndex, const bool shown) {
     if (playerIndex == 0 || playerIndex == 1) moveBackCounting[static_cast<std::size_t>(playerIndex)] = shown;
     UpdateState(Warning::MoveBack, warningsAllowed && shown, playerIndex);
-    if (Solo())
-        ShowIfCurrent(solo_moveBack, Warning::MoveBack, 0, shown);
-    else
-        ShowIfCurrent(playerIndex == 0 ? p1_moveBack : p2_moveBack, Warning::MoveBack, playerIndex, shown);
+    auto& element = Solo() ? solo_moveBack : (playerIndex == 0 ? p1_moveBack : p2_moveBack);
+    const bool was = Shown(element);
+    ShowIfCurrent(element, Warning::MoveBack, Solo() ? 0 : playerIndex, shown);
+    LogChange(element, was, "step back", playerIndex);
 }
 
 bool CalibrationWarningsController::HavingTroubleOnScreen() const { return havingTrouble && havingTrouble->ActiveInHierarchy(); }

@@ -9,6 +9,8 @@
 #include "core/main_menus.h"
 #include "core/scene_loader.h"
 #include "engine/log.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "players/player_manager.h"
 #include "tracking/bodytracking/skeletal_point_manager.h"
@@ -94,6 +96,10 @@ void OnboardingController::RestartTimer() {
         autoProgressTimer->ResetTimer();
 }
 
+std::string OnboardingInstruction::LocalizedTextValue() const {
+    return Localization::StringTables::HasKey(text) ? Localization::StringTables::Get(text) : text;
+}
+
 void OnboardingController::RefreshCurrentPageContents() {
     for (const auto& page : defaultInstructions)
         if (page) page->Hide();
@@ -105,7 +111,12 @@ void OnboardingController::RefreshCurrentPageContents() {
     currentPage = std::clamp(currentPage, 0, count - 1);
     if (const auto& page = pages[static_cast<std::size_t>(currentPage)]) {
         page->Reset();
-        if (instructionText) instructionText->text = page->Text();
+        // Bound to the tables, the instruction follows a language change; unbound, it shows the text now.
+        auto* localized = instructionText ? instructionText->GetNode().GetComponent<Localization::LocalizedText>() : nullptr;
+        if (localized)
+            localized->SetKey(page->Text());
+        else if (instructionText)
+            instructionText->text = page->LocalizedTextValue();
     }
     const bool last = count == currentPage + 1;
     SetActive(playButton, last);

@@ -26,11 +26,13 @@
 
 namespace Kinetra::Core::Calibration {
 
-// One onboarding page; its text is shown in the screen's instruction text.
+// One onboarding page; its text (a string-table key) is shown in the screen's instruction text.
 class OnboardingInstruction : public Engine::Component {
 public:
     std::string text;
     const std::string& Text() const { return text; }
+    // The text in the current language (a text that is no key shows as written).
+    std::string LocalizedTextValue() const;
     void Reset() { GetNode().SetActive(true); }
     void Hide() { GetNode().SetActive(false); }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bands/calibration/color_band_detection_manager.h"
 #include "bands/colors/band_colors.h"
 #include "engine/frame_time.h"
 #include "engine/log.h"
@@ -99,8 +100,9 @@ void PlayerCalibrationTargetSet::SetTouchPointColors(int playerIndex, bool mirro
     const Player::Player* player = PlayerAt(playerIndex);
     for (std::size_t i = 0; i < allTargetPoints.size(); ++i) {
         const int expected = player ? player->calibratedColorIndexes[i] : -1;
-        // Mirrored, the person's own left limb shows on the other side: its partner target expects it.
-        const std::size_t receiver = !mirrored ? i : (i % 2 == 1 ? i - 1 : i + 1);
+        // The outline is laid out as a mirror shows the person (their left on the screen's left). In a
+        // picture as captured their left limb shows on the other side: its partner target expects it.
+        const std::size_t receiver = mirrored ? i : (i % 2 == 1 ? i - 1 : i + 1);
         if (receiver >= allTargetPoints.size()) continue;
         CalibrationTouchPoint& target = *allTargetPoints[receiver];
         target.pointType = static_cast<BodyTracking::UIPointType>(i);
@@ -123,16 +125,81 @@ void PlayerCalibrationDisplay::OnCreate() {
     if (!upperBodyOutlineImage) missing("upperBodyOutlineImage");
     SetProgress(0);
     if (progressVisual) progressVisual->SetActive(false);
+    if (calibDiscardButton)
+        discardToken = calibDiscardButton->OnTargetedHoldComplete.AddListener(
+            [](UI::PointTracking::TrackedPointMarker& point) { RejectColor(point.PlayerIndex(), point.PointType()); });
     SetBodyMode(GameManager::CurrentBodyMode());
     bodyModeChanged = {GameManager::OnBodyModeChanged, [this](GameManager::BodyMode mode) { SetBodyMode(mode); }};
 }
 
-void PlayerCalibrationDisplay::OnTeardown() { bodyModeChanged.Reset(); }
+void PlayerCalibrationDisplay::OnEnable() { UpdateHelperAnimations(); }
+
+void PlayerCalibrationDisplay::OnTeardown() {
+    bodyModeChanged.Reset();
+    if (calibDiscardButton) calibDiscardButton->OnTargetedHoldComplete.RemoveListener(discardToken);
+}
+
+void PlayerCalibrationDisplay::RejectColor(const int player, const BodyTracking::UIPointType limb) {
+    Engine::Log::Info("Calibration: player ", player + 1, " rejected the colour of limb ", static_cast<int>(limb));
+    ColorBandDetectionManager::BlockCurrentColorForPlayerOnLimb(player, limb);
+}
+
+namespace {
+
+// Mirrors a rectangle about its parent's vertical middle line.
+void MirrorAcrossMiddle(Engine::RectTransform& rect) {
+    const float anchorMin = rect.anchorMin.x;
+    rect.anchorMin.x = 1.0f - rect.anchorMax.x;
+    rect.anchorMax.x = 1.0f - anchorMin;
+    rect.pivot.x = 1.0f - rect.pivot.x;
+    rect.anchoredPosition.x = -rect.anchoredPosition.x;
+}
+
+void UseFramesOfPlayer(UI::Utilities::SpritePlayer* hint, const int playerIndex) {
+    if (!hint) return;
+    const std::string from = "/p1-", to = "/p" + std::to_string(playerIndex + 1) + "-";
+    for (std::string& sprite : hint->sprites)
+        if (const auto at = sprite.rfind(from); at != std::string::npos) sprite.replace(at, from.size(), to);
+}
+
+}  // namespace
 
 void PlayerCalibrationDisplay::Init(int targetPlayerIndex) {
     playerIndex = targetPlayerIndex;
     fullBody.Init(targetPlayerIndex);
     upperBody.Init(targetPlayerIndex);
+    PlaceDiscardButton();
+    if (targetPlayerIndex == 1) {
+        for (auto* hint : {fullBodyHelperAnimation.Get(), armsOnlyHelperAnimation.Get()})
+            if (hint)
+                if (auto* rect = hint->GetNode().GetComponent<Engine::RectTransform>()) MirrorAcrossMiddle(*rect);
+    }
+    UseFramesOfPlayer(fullBodyHelperAnimation.Get(), targetPlayerIndex);
+    UseFramesOfPlayer(armsOnlyHelperAnimation.Get(), targetPlayerIndex);
+    // Frames of the other player may already show: start again with this player's.
+    for (auto* hint : {fullBodyHelperAnimation.Get(), armsOnlyHelperAnimation.Get()})
+        if (hint && hint->IsPlaying()) hint->Stop(false);
+    UpdateHelperAnimations();
+}
+
+void PlayerCalibrationDisplay::PlaceDiscardButton() {
+    auto* rect = calibDiscardButton ? calibDiscardButton->GetNode().GetComponent<Engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    glm::vec2 anchor = currentBodyTargets == &upperBody ? discardButtonArmsOnlyAnchor : discardButtonFullBodyAnchor;
+    if (playerIndex == 1) anchor.x = 1.0f - anchor.x;
+    rect->anchorMin = rect->anchorMax = anchor;
+    rect->anchoredPosition = {0, 0};
+}
+
+void PlayerCalibrationDisplay::UpdateHelperAnimations() {
+    const bool armsOnly = currentBodyTargets == &upperBody;
+    const bool showFull = !armsOnly && numberOfHeldPoints < 3;
+    const bool showArms = armsOnly && numberOfHeldPoints == 0;
+    for (const auto& [hint, shown] : {std::pair{fullBodyHelperAnimation.Get(), showFull}, std::pair{armsOnlyHelperAnimation.Get(), showArms}}) {
+        if (!hint) continue;
+        hint->GetNode().SetActive(shown);
+        if (shown && !hint->IsPlaying()) hint->Play();
+    }
 }
 
 void PlayerCalibrationDisplay::Reset() {
@@ -152,6 +219,8 @@ void PlayerCalibrationDisplay::SetBodyMode(GameManager::BodyMode mode) {
     if (upperBodyTargets) upperBodyTargets->SetActive(armsOnly);
     if (outlineImage) outlineImage->GetNode().SetActive(!armsOnly);
     if (upperBodyOutlineImage) upperBodyOutlineImage->GetNode().SetActive(armsOnly);
+    PlaceDiscardButton();
+    UpdateHelperAnimations();
 }
 
 Engine::Image* PlayerCalibrationDisplay::CurrentOutline() const {
@@ -180,7 +249,9 @@ void PlayerCalibrationDisplay::Tick(float deltaTime) {
     const int count = currentBodyTargets->NumberOfCorrectPointsHeld();
     if (count != numberOfHeldPoints) {
         PlayCountSound(count);
+        Engine::Log::Info("Calibration: player ", playerIndex + 1, " holds ", count, " of ", currentBodyTargets->allTargetPoints.size(), " targets");
         numberOfHeldPoints = count;
+        UpdateHelperAnimations();
         onNumberOfHeldPointsChanged.Raise();
     }
     if (colorBandsAssigned && currentBodyTargets->AllHeld()) {

@@ -7,7 +7,11 @@
 // order, stand for LeftHand, RightHand, LeftFoot, RightFoot as the camera captures), "outlineImage",
 // "upperBodyOutlineImage", "progressFill" (a filled image), "progressVisual" (its panel), "fullBodyAspectRatio", "upperBodyAspectRatio"
 // (width / height of the two outlines),
-// "completionTime" (1), "bloomDuration" (1), "postBloomDelay" (0.5). Main thread only.
+// "completionTime" (1), "bloomDuration" (1), "postBloomDelay" (0.5), "calibDiscardButton" (a hold button:
+// a limb held on it rejects the colour found for that limb), "fullBodyHelperAnimation",
+// "armsOnlyHelperAnimation" (flip-books of how to stand, their frames named per player: ".../p1-..."),
+// "discardButtonFullBodyAnchor", "discardButtonArmsOnlyAnchor" (the reject button's place in each outline).
+// Player 2's reject button and hints sit mirrored about the display's middle. Main thread only.
 #pragma once
 
 #include <vector>
@@ -17,6 +21,9 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/image.h"
+#include "engine/render/rect_transform.h"
+#include "ui/pointtracking/tracked_point_hold_interactable.h"
+#include "ui/widgets/sprite_player.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -49,9 +56,18 @@ public:
     Engine::Live<Engine::Node> progressVisual;
     float fullBodyAspectRatio = 0.7f;
     float upperBodyAspectRatio = 1.2f;
+    // Head to the hips' middle of someone filling the outline, as a share of the outline's height.
+    float fullBodyHeadToHip = 0.35f;
+    float upperBodyHeadToHip = 0.585f;
     float completionTime = 1.0f;
     float bloomDuration = 1.0f;
     float postBloomDelay = 0.5f;
+    Engine::Live<UI::PointTracking::UITrackedPointHoldInteractable> calibDiscardButton;
+    // Where the reject button sits in each outline (anchor fractions, player 1's side).
+    glm::vec2 discardButtonFullBodyAnchor{0.15f, 0.42f};
+    glm::vec2 discardButtonArmsOnlyAnchor{0.15f, 0.06f};
+    Engine::Live<UI::Utilities::SpritePlayer> fullBodyHelperAnimation;
+    Engine::Live<UI::Utilities::SpritePlayer> armsOnlyHelperAnimation;
 
     int playerIndex = 0;
     bool colorBandsAssigned = false;
@@ -75,11 +91,19 @@ public:
     // Width / height of the outline pictures' rectangles.
     float FullBodyAspectRatio() const { return fullBodyAspectRatio; }
     float UpperBodyAspectRatio() const { return upperBodyAspectRatio; }
+    float HeadToHipShare(bool armsOnly) const { return armsOnly ? upperBodyHeadToHip : fullBodyHeadToHip; }
     void SetBodyMode(GameManager::BodyMode mode);
     // One frame of the display's rules with `deltaTime` seconds.
     void Tick(float deltaTime);
 
+    // Blocks the colour found for `limb` of `player` (a completed hold on the reject button).
+    static void RejectColor(int player, BodyTracking::UIPointType limb);
+    // The current mode's hint: arms only while no target is held with the right colour, full body
+    // while fewer than three are; a hint shown and not playing starts.
+    void UpdateHelperAnimations();
+
     void OnCreate() override;
+    void OnEnable() override;
     void OnUpdate() override;
     void OnTeardown() override;
 
@@ -92,17 +116,26 @@ public:
             .Field("progressVisual", &PlayerCalibrationDisplay::progressVisual)
             .Field("fullBodyAspectRatio", &PlayerCalibrationDisplay::fullBodyAspectRatio)
             .Field("upperBodyAspectRatio", &PlayerCalibrationDisplay::upperBodyAspectRatio)
+            .Field("fullBodyHeadToHip", &PlayerCalibrationDisplay::fullBodyHeadToHip)
+            .Field("upperBodyHeadToHip", &PlayerCalibrationDisplay::upperBodyHeadToHip)
             .Field("completionTime", &PlayerCalibrationDisplay::completionTime)
             .Field("bloomDuration", &PlayerCalibrationDisplay::bloomDuration)
-            .Field("postBloomDelay", &PlayerCalibrationDisplay::postBloomDelay);
+            .Field("postBloomDelay", &PlayerCalibrationDisplay::postBloomDelay)
+            .Field("calibDiscardButton", &PlayerCalibrationDisplay::calibDiscardButton)
+            .Field("discardButtonFullBodyAnchor", &PlayerCalibrationDisplay::discardButtonFullBodyAnchor)
+            .Field("discardButtonArmsOnlyAnchor", &PlayerCalibrationDisplay::discardButtonArmsOnlyAnchor)
+            .Field("fullBodyHelperAnimation", &PlayerCalibrationDisplay::fullBodyHelperAnimation)
+            .Field("armsOnlyHelperAnimation", &PlayerCalibrationDisplay::armsOnlyHelperAnimation);
     }
 
 private:
     void SetProgress(float value);
+    void PlaceDiscardButton();
     Engine::Image* CurrentOutline() const;
     void TintOutline(const Engine::Color& color);
     bool completeLastFrame = false;
     Engine::ScopedSubscription<GameManager::BodyMode> bodyModeChanged;
+    Engine::EventToken discardToken = 0;
 };
 
 }  // namespace Kinetra::Core::Calibration

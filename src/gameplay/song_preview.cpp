@@ -10,6 +10,7 @@
 #include "engine/node.h"
 #include "engine/reflection.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/song_lookup.h"
 #include "gameplay/data/track_names.h"
 #include "core/game_configuration.h"
 #include "gameplay/grid/grid_manager.h"
@@ -67,7 +68,7 @@ const SongData* SongPreview::ChooseSong(const SongDataCollection& songs, std::st
 void SongPreview::OnStart() {
     if (auto* image = beatPulse.Get()) restColor_ = image->color;
     const std::string& songID = GameplayConfiguration::currentSongID;
-    if (!song_) song_ = ChooseSong(SongDataCollection::Shipped(), songID);
+    if (!song_) song_ = songID.empty() ? ChooseSong(SongDataCollection::Shipped(), songID) : FindSong(songID);
     if (!song_) {
         ShowProblem(songID.empty() ? std::string("No songs") : "No song '" + songID + "'");
         return;

@@ -1,5 +1,8 @@
 #include "players/proximity_warning_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "core/game_manager.h"
@@ -40,7 +43,18 @@ bool ProximityWarningManager::IsTooClose(const Player& player) {
 bool ProximityWarningManager::IsTooFar(const Player& player) {
     if (!HandsSeen(player)) return false;
     const glm::vec3 hips = (player.GetCurrentHipData(true) + player.GetCurrentHipData(false)) * 0.5f;
-    return glm::length(player.GetCurrentHeadData() - hips) < MinimumHeadToHipDistance;
+    return glm::length(player.GetCurrentHeadData() - hips) < TooFarDistance(player.PlayerIndex());
+}
+
+float ProximityWarningManager::TooFarDistance(const int playerIndex) {
+    if (playerIndex < 0 || playerIndex >= MaxPlayers) return MinimumHeadToHipDistance;
+    return tooFarDistances[static_cast<std::size_t>(playerIndex)];
+}
+
+void ProximityWarningManager::SetTooFarDistance(const int playerIndex, const float distance) {
+    if (playerIndex < 0 || playerIndex >= MaxPlayers) return;
+    const bool usable = std::isfinite(distance) && distance > 0.0f;
+    tooFarDistances[static_cast<std::size_t>(playerIndex)] = usable ? std::min(distance, MinimumHeadToHipDistance) : MinimumHeadToHipDistance;
 }
 
 double ProximityWarningManager::Now() const { return GetWorld().Time().time; }

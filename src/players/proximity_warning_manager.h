@@ -55,8 +55,14 @@ public:
     bool IsShown(Kind kind, int playerIndex) const;
     // Too close: both hands seen, both feet not, over the last ConfidenceWindow frames.
     static bool IsTooClose(const Player& player);
-    // Too far: both hands seen and the head within MinimumHeadToHipDistance of the hips' middle.
+    // Too far: both hands seen and the head within TooFarDistance of the hips' middle.
     static bool IsTooFar(const Player& player);
+    // The head-to-hips length under which player i counts as too far: MinimumHeadToHipDistance unless
+    // the calibration layout draws that player's outline smaller (two side by side), where a player
+    // filling it measures less. Kept across scenes, as the players stay where they calibrated; a value
+    // outside (0, MinimumHeadToHipDistance] (or not finite) is clamped to it.
+    static float TooFarDistance(int playerIndex);
+    static void SetTooFarDistance(int playerIndex, float distance);
 
     void OnEnable() override;
     void OnStart() override;
@@ -88,6 +94,8 @@ private:
     void ShowElement(Kind kind, int playerIndex, bool shown);
     void HideAllElements();
     double Now() const;
+
+    static inline std::array<float, MaxPlayers> tooFarDistances{MinimumHeadToHipDistance, MinimumHeadToHipDistance};
 
     Watch moveBack;
     Watch moveForward;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
 #include "players/player.h"
+#include "players/proximity_warning_manager.h"
 
 namespace Kinetra::Core::Calibration {
 namespace {
@@ -139,6 +141,68 @@ TEST(CalibrationFlow, LayoutByPlayerCountAndBodyMode) {
             EXPECT_NEAR(rects[static_cast<std::size_t>(i)]->anchoredPosition.x, b + static_cast<float>(i) * (w + g), 0.01f);
         }
     }
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+}
+
+// A person standing with head and hips `headToHip` apart (image heights), both hands seen.
+std::unique_ptr<Player::Player> StandingPlayer(int index, float headToHip) {
+    auto player = std::make_unique<Player::Player>(index);
+    TrackedSkeletalPoints skeleton;
+    skeleton.SetPoint(BodyPointType::Head, {0.5f, 0.2f, 1.0f});
+    skeleton.SetPoint(BodyPointType::LeftHip, {0.47f, 0.2f + headToHip, 1.0f});
+    skeleton.SetPoint(BodyPointType::RightHip, {0.53f, 0.2f + headToHip, 1.0f});
+    for (int frame = 0; frame < Player::ProximityWarningManager::ConfidenceWindow; ++frame) {
+        // A little sway: an unchanged skeleton counts as the same frame delivered twice.
+        const float sway = 0.002f * static_cast<float>(frame);
+        skeleton.SetPoint(UIPointType::LeftHand, {0.3f + sway, 0.1f, 1.0f});
+        skeleton.SetPoint(UIPointType::RightHand, {0.7f + sway, 0.1f, 1.0f});
+        player->SetPosition(skeleton, static_cast<float>(frame));
+    }
+    return player;
+}
+
+// Two arms-only outlines side by side are drawn smaller than one: someone filling theirs (head to hips
+// about 0.28 of the picture) must not be told to come closer; someone at 70% of their outline is.
+TEST(CalibrationFlow, TooFarIsJudgedAgainstTheOutlineDrawn) {
+    struct Row {
+        const char* name;
+        int players;
+        GameManager::GameMode mode;
+    };
+    const Row rows[] = {{"solo arms only", 1, GameManager::GameMode::Solo}, {"versus arms only", 2, GameManager::GameMode::Versus}};
+    GameManager::SetBodyMode(GameManager::BodyMode::ArmsOnly);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameManager::SetGameMode(row.mode);
+        Engine::World world;
+        auto& root = world.CreateNode("Root").AddComponent<Engine::RectTransform>();
+        root.sizeDelta = {960, 720};
+        auto& flow = world.CreateNode("Flow").AddComponent<CalibrationUIController>();
+        flow.calibDisplayRootTransform = &root;
+        flow.armsOnlyGap = 25;
+        std::vector<Engine::RectTransform*> rects;
+        for (int i = 0; i < row.players; ++i) {
+            Engine::Node& node = world.CreateNode("Display" + std::to_string(i), &root.GetNode());
+            rects.push_back(&node.AddComponent<Engine::RectTransform>());
+            auto& display = node.AddComponent<PlayerCalibrationDisplay>();
+            display.upperBodyAspectRatio = 1.194f;
+            flow.activeDisplays.push_back(&display);
+        }
+        flow.playerScales.assign(static_cast<std::size_t>(row.players), HeightBucket::Tall);
+        flow.LayoutCalibrationDisplays();
+        for (int i = 0; i < row.players; ++i) {
+            SCOPED_TRACE(i);
+            const float filling = flow.activeDisplays[static_cast<std::size_t>(i)]->HeadToHipShare(true) *
+                                  rects[static_cast<std::size_t>(i)]->sizeDelta.y / 720.0f;
+            EXPECT_FALSE(Player::ProximityWarningManager::IsTooFar(*StandingPlayer(i, filling))) << "filling the outline, d " << filling;
+            EXPECT_TRUE(Player::ProximityWarningManager::IsTooFar(*StandingPlayer(i, 0.7f * filling))) << "at 70% of it";
+        }
+        if (row.players == 1) EXPECT_FLOAT_EQ(Player::ProximityWarningManager::TooFarDistance(0), Player::ProximityWarningManager::MinimumHeadToHipDistance);
+        else EXPECT_FALSE(Player::ProximityWarningManager::IsTooFar(*StandingPlayer(1, 0.28f)));
+    }
+    Player::ProximityWarningManager::SetTooFarDistance(0, Player::ProximityWarningManager::MinimumHeadToHipDistance);
+    Player::ProximityWarningManager::SetTooFarDistance(1, Player::ProximityWarningManager::MinimumHeadToHipDistance);
     GameManager::SetGameMode(GameManager::GameMode::Solo);
     GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bands/colors/band_colors.h"
+#include "bands/calibration/color_band_detection_manager.h"
 #include "calibration_ui/calibration_touch_point.h"
 #include "calibration_ui/calibration_ui_controller.h"
 #include "calibration_ui/player_calibration_display.h"
@@ -22,13 +23,16 @@ constexpr float Frame = 1.0f / 60.0f;
 struct DisplayFixture : ::testing::Test {
     HandsFreeWorld scene;
     PlayerCalibrationDisplay* display = nullptr;
+    UI::PointTracking::UITrackedPointHoldInteractable* reject = nullptr;
+    UI::Utilities::SpritePlayer* fullHint = nullptr;
+    UI::Utilities::SpritePlayer* armsHint = nullptr;
     std::vector<glm::vec2> centres{{300, 500}, {600, 500}, {900, 500}, {1200, 500}};
 
     void SetUp() override {
         GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
         Player::PlayerManager::ConfigureNewPlayers(1);
         Player::PlayerManager::players[0]->calibratedColorIndexes = {0, 1, 6, 7};
-        WebcamManagement::WebcamTextureManager::mirrorCameraImage = false;
+        WebcamManagement::WebcamTextureManager::mirrorCameraImage = true;  // as the game shows the camera
         Engine::Node& root = scene.AddRect("Display", {960, 540}, {1920, 1080});
         root.SetActive(false);
         Engine::Node& full = Stretched("Full", root);
@@ -42,6 +46,20 @@ struct DisplayFixture : ::testing::Test {
         display->upperBodyTargets = &upper;
         display->outlineImage = &outline.AddComponent<Engine::Image>();
         display->upperBodyOutlineImage = &upperOutline.AddComponent<Engine::Image>();
+        // The reject button low on the left (as player 1 has it), the two hints above it.
+        reject = &scene.AddElement<UI::PointTracking::UITrackedPointHoldInteractable>("Reject", {-300, -300}, {120, 60}, &root);
+        display->calibDiscardButton = reject;
+        display->discardButtonFullBodyAnchor = {0.25f, 0.1f};  // (480, 108), clear of the targets
+        for (auto* hint : {&fullHint, &armsHint}) {
+            Engine::Node& node = scene.AddRect(hint == &fullHint ? "FullHint" : "ArmsHint", {-300, -100}, {100, 120}, &root);
+            node.AddComponent<Engine::Image>();
+            *hint = &node.AddComponent<UI::Utilities::SpritePlayer>();
+            (*hint)->playOnAwake = false;
+        }
+        fullHint->sprites = {"calibration/hints/p1-full-0.png", "calibration/hints/p1-full-1.png"};
+        armsHint->sprites = {"calibration/hints/p1-arms-0.png"};
+        display->fullBodyHelperAnimation = fullHint;
+        display->armsOnlyHelperAnimation = armsHint;
         root.SetActive(true);
         display->Init(0);
         display->colorBandsAssigned = true;
@@ -77,23 +95,29 @@ struct DisplayFixture : ::testing::Test {
     }
 };
 
-TEST_F(DisplayFixture, TargetsExpectTheLimbOnTheirSideAsThePlayerSeesIt) {
+// The outline is drawn as a mirror shows the player. Mirrored, as the game shows the camera, their own
+// left hand lands on the screen's left target and must find its colour there; in a picture as
+// captured their right hand shows on that side.
+TEST_F(DisplayFixture, TheLimbOnTheScreensLeftTargetFindsItsOwnColourThere) {
     struct Row {
         const char* name;
         bool mirrored;
-        std::size_t screenLeftTarget;  // the target at the left of the screen
-        UIPointType expected;
+        UIPointType limbOnScreenLeft;
     };
-    for (const Row& row : {Row{"as captured", false, 0, UIPointType::LeftHand},
-                           // Mirrored, the player's own left hand shows on the screen's left, over target 0's partner.
-                           Row{"mirrored", true, 0, UIPointType::RightHand}}) {
+    for (const Row& row : {Row{"mirrored, as the game runs", true, UIPointType::LeftHand}, Row{"as captured", false, UIPointType::RightHand}}) {
         SCOPED_TRACE(row.name);
         WebcamManagement::WebcamTextureManager::mirrorCameraImage = row.mirrored;
-        scene.Step();
-        const auto& target = *display->fullBody.allTargetPoints[row.screenLeftTarget];
-        EXPECT_EQ(target.pointType, row.expected);
-        const int colour = Player::PlayerManager::players[0]->calibratedColorIndexes[static_cast<std::size_t>(row.expected)];
+        TestMarker& marker = Hold(0, row.limbOnScreenLeft);
+        scene.StepFor(1.2);
+        const auto& target = *display->fullBody.allTargetPoints[0];
+        EXPECT_EQ(target.pointType, row.limbOnScreenLeft);
+        const int colour = Player::PlayerManager::players[0]->calibratedColorIndexes[static_cast<std::size_t>(row.limbOnScreenLeft)];
         EXPECT_EQ(target.DotColor(), Band(colour));
+        EXPECT_TRUE(target.IsCorrectColor());
+        EXPECT_EQ(display->numberOfHeldPoints, 1);
+        // Off the target before the next row.
+        marker.GetNode().GetComponent<Engine::RectTransform>()->anchoredPosition = {-2000, -2000};
+        scene.StepFor(0.2);
     }
 }
 
@@ -162,6 +186,65 @@ TEST(HeightBuckets, PercentagesFallIntoTheirBuckets) {
         EXPECT_EQ(GetHeightBucketForPercentage(row.percentage), row.bucket);
     }
     EXPECT_FLOAT_EQ(GetHeightForBucket(HeightBucket::Medium), 0.9f);
+}
+
+// A limb held on the reject button blocks the colour found for that limb of that player.
+TEST_F(DisplayFixture, AHoldOnTheRejectButtonBlocksThatLimbsColour) {
+    ColorBandDetectionManager::PlayerCountChanged(1);
+    auto& calibration = ColorBandDetectionManager::calibrations[0];
+    calibration.calibratedColorIndexes = {0, 1, 6, 7};
+    Hold(0, UIPointType::LeftHand);  // keeps a target busy: only the reject hold counts
+    TestMarker& hand = scene.AddMarker({480, 108});
+    hand.pointType = UIPointType::RightHand;
+    scene.StepFor(0.5);
+    EXPECT_FALSE(ColorBandDetectionManager::IsColorBlocked(0, UIPointType::RightHand, 1)) << "before the hold's second";
+    scene.StepFor(0.8);
+    EXPECT_TRUE(ColorBandDetectionManager::IsColorBlocked(0, UIPointType::RightHand, 1));
+    EXPECT_EQ(calibration.calibratedColorIndexes[1], -1) << "found again from the camera";
+    EXPECT_FALSE(ColorBandDetectionManager::IsColorBlocked(0, UIPointType::LeftHand, 0));
+    ColorBandDetectionManager::ClearCalibrations();
+}
+
+// Player 2's display is player 1's mirror: the reject button and the hints move to the other side,
+// and the hints show player 2's frames.
+TEST_F(DisplayFixture, PlayerTwosRejectButtonAndHintsAreMirroredAndTheirOwn) {
+    display->Init(1);
+    EXPECT_FLOAT_EQ(reject->GetNode().GetComponent<Engine::RectTransform>()->anchorMin.x, 0.75f);
+    EXPECT_FLOAT_EQ(fullHint->GetNode().GetComponent<Engine::RectTransform>()->anchoredPosition.x, 300);
+    EXPECT_EQ(fullHint->sprites[1], "calibration/hints/p2-full-1.png");
+    EXPECT_EQ(armsHint->sprites[0], "calibration/hints/p2-arms-0.png");
+}
+
+// The hint of how to stand shows until the player has nearly made it: in full-body play while fewer
+// than three targets are held with the right colour, in arms-only play while none is.
+TEST_F(DisplayFixture, TheHintShowsUntilThePlayerIsNearlyInPlace) {
+    struct Row {
+        const char* name;
+        GameManager::BodyMode body;
+        std::vector<UIPointType> held;
+        bool fullShown, armsShown;
+    };
+    const std::vector<Row> rows = {
+        {"full body, none held", GameManager::BodyMode::FullBody, {}, true, false},
+        {"full body, two held", GameManager::BodyMode::FullBody, {UIPointType::LeftHand, UIPointType::RightHand}, true, false},
+        {"full body, three held", GameManager::BodyMode::FullBody, {UIPointType::LeftHand, UIPointType::RightHand, UIPointType::LeftFoot}, false, false},
+        {"arms only, none held", GameManager::BodyMode::ArmsOnly, {}, false, true},
+        {"arms only, one held", GameManager::BodyMode::ArmsOnly, {UIPointType::LeftHand}, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GameManager::SetBodyMode(row.body);
+        std::vector<TestMarker*> markers;
+        for (const UIPointType limb : row.held) markers.push_back(&Hold(static_cast<std::size_t>(limb), limb));
+        scene.StepFor(1.2);
+        EXPECT_EQ(fullHint->GetNode().ActiveSelf(), row.fullShown);
+        EXPECT_EQ(armsHint->GetNode().ActiveSelf(), row.armsShown);
+        EXPECT_TRUE(!row.fullShown || fullHint->IsPlaying()) << "a shown hint plays";
+        EXPECT_TRUE(!row.armsShown || armsHint->IsPlaying()) << "a shown hint plays";
+        for (TestMarker* marker : markers) marker->GetNode().GetComponent<Engine::RectTransform>()->anchoredPosition = {-2000, -2000};
+        scene.StepFor(0.2);
+    }
+    GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
 }
 
 }  // namespace

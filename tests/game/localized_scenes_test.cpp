@@ -85,8 +85,8 @@ void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unboun
 
 // Screens whose every text is in the tables; a screen joins when its owner has moved the last text.
 // The others are listed in the test's output, not failed, so a screen can land before its translations.
-const std::set<std::string> Localised = {"AppUpdateOverlay", "DataFolderNotice", "Gameplay", "HandsFree",
-                                         "SongSelectItem",   "Startup",          "Tutorial"};
+const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration", "DataFolderNotice", "Gameplay",
+                                         "HandsFree",        "Onboarding",     "SongSelectItem", "Startup",          "Tutorial"};
 
 TEST(LocalizedScenes, EveryTextOfALocalisedScreenIsBound) {
     std::vector<std::string> notYetLocalised;
@@ -156,7 +156,7 @@ protected:
 };
 
 TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
-    for (const char* scene : {"Tutorial", "HandsFree", "Gameplay"}) {
+    for (const char* scene : {"Tutorial", "HandsFree", "Gameplay", "Calibration", "Onboarding", "BandAssignment"}) {
         SCOPED_TRACE(scene);
         const auto bound = Load(scene);
         ASSERT_FALSE(bound.empty());

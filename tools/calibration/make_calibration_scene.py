@@ -135,6 +135,18 @@ def target(name, anchor, target_id):
                 id=target_id)
 
 
+HINT_FRAMES = 8
+
+
+def hint(name, mode, node_id, anchor):
+    """A flip-book of how to stand (tools/calibration/make_hint_animations.py renders its frames in each
+    player's bands; the display picks its player's)."""
+    frames = ["calibration/hints/p1-%s-%d.png" % (mode, k) for k in range(HINT_FRAMES)]
+    return node(name, [rect(anchor, size=(104, 130)), image(WHITE),
+                       {"type": "SpritePlayer", "fields": {"sprites": frames, "framerate": 5, "loop": True, "playOnAwake": False,
+                                                           "setFrameOnAwake": True, "frameToSetOnAwake": 0}}], id=node_id, active=False)
+
+
 def display_template():
     j = joints()
     full, full_frac, _ = outline_group("FullBodyOutline", FULL_BOX, "fullOutline", {"legs"})
@@ -151,6 +163,14 @@ def display_template():
         node("Fill", [rect((0, 0), (1, 1), size=(-6, -6)),
                       image([0.3, 0.95, 0.45, 1], None, type="Filled", fillMethod="Horizontal", fillOrigin="Left", fillAmount=0)],
              id="progressFill")], id="progress")
+    # The reject button and the hints sit beside the body below the raised arms, on player 1's outer
+    # side (player 2's display mirrors them), as fractions of each outline's box so they scale with it.
+    # (The display places it per body mode: discardButton*Anchor.)
+    reject = hold_button("RejectButton", "Wrong colour", "Reject", (0.15, 0.42), (0, 0), (160, 64), "None", font=18, narrow=True)
+    for component in reject["components"]:
+        if component["type"] == "Button":
+            component["fields"]["onClick"] = []
+    hints = [hint("FullBodyHint", "full", "fullHint", (0.125, 0.6875)), hint("ArmsOnlyHint", "arms", "armsHint", (0.1375, 0.37))]
     full_w = (FULL_BOX[2] - FULL_BOX[0]) / (FULL_BOX[3] - FULL_BOX[1])
     upper_w = (UPPER_BOX[2] - UPPER_BOX[0]) / (UPPER_BOX[3] - UPPER_BOX[1])
     root = node("CalibrationDisplay", [
@@ -161,8 +181,14 @@ def display_template():
             "upperBodyOutlineImage": {"ref": "upperOutline", "component": "Image"},
             "progressFill": {"ref": "progressFill", "component": "Image"}, "progressVisual": {"ref": "progress"},
             "fullBodyAspectRatio": round(full_w, 4), "upperBodyAspectRatio": round(upper_w, 4),
-            "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5}}],
-        [full, upper, full_targets, upper_targets, progress])
+            "fullBodyHeadToHip": round((NOSE - HIP_Y) / (FULL_BOX[3] - FULL_BOX[1]), 4),
+            "upperBodyHeadToHip": round((NOSE - HIP_Y) / (UPPER_BOX[3] - UPPER_BOX[1]), 4),
+            "completionTime": 1.0, "bloomDuration": 1.0, "postBloomDelay": 0.5,
+            "calibDiscardButton": {"ref": "holdReject", "component": "UITrackedPointHoldInteractable"},
+            "discardButtonFullBodyAnchor": [0.15, 0.42], "discardButtonArmsOnlyAnchor": [0.15, 0.06],
+            "fullBodyHelperAnimation": {"ref": "fullHint", "component": "SpritePlayer"},
+            "armsOnlyHelperAnimation": {"ref": "armsHint", "component": "SpritePlayer"}}}],
+        [full, upper, full_targets, upper_targets, progress, reject] + hints)
     return {"objects": [root]}
 
 
@@ -242,8 +268,8 @@ def callout(name, title, body, node_id, anchor, arrow_up):
 def question(name, title, body, node_id, yes, no, size=(820, 330)):
     """A question panel with two hold buttons bound to the warnings controller."""
     result = panel(name, title, body, node_id, [
-        hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-180, 70), (320, 90), yes[1], font=32, target=WARNINGS),
-        hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (180, 70), (320, 90), no[1], font=32, target=WARNINGS)], size=size)
+        hold_button(name + "Yes", yes[0], node_id + "Yes", (0.5, 0), (-188, 70), (356, 90), yes[1], font=30, target=WARNINGS),
+        hold_button(name + "No", no[0], node_id + "No", (0.5, 0), (188, 70), (356, 90), no[1], font=30, target=WARNINGS)], size=size)
     # The question sits between the title and the buttons.
     for child in result["children"]:
         if child["name"] == "Body":
@@ -311,7 +337,8 @@ def body_mode_switch():
 
 
 def profile_badge(name, node_id, anchor):
-    return node(name, [rect(anchor, size=(64, 64), pos=(0, -46)),
+    # Beside the player's name tag.
+    return node(name, [rect(anchor, size=(56, 56), pos=(-126, -28)),
                        {"type": "PlayerIconController", "fields": {"nameTagRoot": {"ref": node_id + "Tag"},
                                                                   "usernameInitialsText": {"ref": node_id + "Initials", "component": "Text"},
                                                                   "profilePicture": {"ref": node_id + "Picture", "component": "RawImage"}}}], [
@@ -320,6 +347,18 @@ def profile_badge(name, node_id, anchor):
             node("Face", [rect((0, 0), (1, 1)), image([0.1, 0.12, 0.2, 1], "Circle")]),
             node("Picture", [rect((0, 0), (1, 1), size=(-6, -6)), {"type": "RawImage", "fields": {"raycastTarget": False}}], id=node_id + "Picture"),
             node("Initials", [rect((0, 0), (1, 1)), text("", 24)], id=node_id + "Initials")], id=node_id + "Tag")], id=node_id, active=False)
+
+
+def player_frames():
+    """Each player's name tag over their half (two-player modes), the run's colours."""
+    def tag(name, label, node_id, anchor, color):
+        return node(name, [rect(anchor, size=(190, 40), pos=(0, -26)), image(color, "RoundedRectangle", cornerRadius=20)], [
+            node("Label", [rect((0, 0), (1, 1)), text(label, 22)])], id=node_id, active=False)
+    return node("PlayerFrames", [rect((0, 0), (1, 1)),
+                                 {"type": "PlayerFrameController", "fields": {"p1Frame": {"ref": "p1Frame", "component": "RectTransform"},
+                                                                             "p2Frame": {"ref": "p2Frame", "component": "RectTransform"}}}], [
+        tag("P1Frame", "Player 1", "p1Frame", (0.25, 1), [0.2, 0.55, 1, 0.85]),
+        tag("P2Frame", "Player 2", "p2Frame", (0.75, 1), [1, 0.35, 0.45, 0.85])], id="playerFrames")
 
 
 def readout():
@@ -379,6 +418,7 @@ def scene():
         callout("P2MoveBack", *back_text, "p2MoveBack", (0.75, 0.64), False),
         callout("P2MoveCloser", *closer_text, "p2MoveCloser", (0.75, 0.64), True)])
     camera["children"].append(callouts)
+    camera["children"].append(player_frames())
     camera["children"].append(profile_badge("Player1Badge", "p1Icon", (0.25, 1)))
     camera["children"].append(profile_badge("Player2Badge", "p2Icon", (0.75, 1)))
     camera_lost = panel("CameraLost", "No camera picture",
@@ -406,6 +446,7 @@ def scene():
                                    "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
                                    "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
                                    "p2IconController": {"ref": "p2Icon", "component": "PlayerIconController"},
+                                   "playerFrameController": {"ref": "playerFrames", "component": "PlayerFrameController"},
                                    "fullBodyGap": 24, "armsOnlyGap": 25}}],
                    id="controller")
     warnings = node("Warnings", [
@@ -423,7 +464,50 @@ def scene():
     return {"objects": [systems, warnings, canvas]}
 
 
+def string_keys():
+    """English text -> its key in assets/strings/calibration.json (the tables are the source of the texts)."""
+    with open(os.path.join(ROOT, "assets/strings/calibration.json"), encoding="utf-8") as f:
+        entries = json.load(f)["entries"]
+    return {entry["en"]: key for key, entry in entries.items()}
+
+
+def bind_texts(document):
+    """Binds every text a player reads to its key: a LocalizedText beside each Text (a right-to-left
+    language mirrors the side-aligned ones), and the onboarding pages' texts become their keys. A text
+    missing from the tables stops the tool."""
+    keys = string_keys()
+
+    def key_of(value, where):
+        if value not in keys:
+            raise SystemExit("%s: \"%s\" is not in assets/strings/calibration.json" % (where, value))
+        return keys[value]
+
+    def walk(item, path):
+        if not isinstance(item, dict):
+            return
+        where = path + "/" + item.get("name", "?")
+        components = item.get("components", [])
+        for component in list(components):
+            fields = component.get("fields", {})
+            if component.get("type") == "OnboardingInstruction":
+                fields["text"] = key_of(fields["text"], where)
+            if component.get("type") != "Text" or any(c.get("type") == "LocalizedText" for c in components):
+                continue
+            value = fields.get("text", "")
+            if any(ch.isalpha() for ch in value):
+                components.append({"type": "LocalizedText", "fields": {"key": key_of(value, where)}})
+                if fields.get("alignment", "MiddleCenter") != "MiddleCenter":
+                    components.append({"type": "CorrectJustificationRTL"})
+        for child in item.get("children", []):
+            walk(child, where)
+    for item in document["objects"]:
+        walk(item, "")
+    return document
+
+
 def write(path, document):
+    if path.startswith("assets/scenes/"):
+        bind_texts(document)
     with open(os.path.join(ROOT, path), "w") as f:
         json.dump(document, f, indent=1, ensure_ascii=False)
         f.write("\n")

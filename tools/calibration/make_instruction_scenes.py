@@ -214,7 +214,9 @@ def onboarding():
             pages.append(node(name, [rect((0, 0), (1, 1)), {"type": "OnboardingInstruction", "fields": {"text": body}}], [
                 node("Title", [rect((0.5, 1), size=(1100, 56), pos=(0, -120)), text(title, 44)]),
                 picture], id=page_id, active=False))
-    instruction = node("Instruction", [rect((0.5, 0), size=(980, 70), pos=(0, 132)), text("", 26, MUTED, bold=False)], id="instructionText")
+    instruction = node("Instruction", [rect((0.5, 0), size=(980, 70), pos=(0, 132)), text("", 26, MUTED, bold=False),
+                                                                     # The controller sets the page's key.
+                                                                     {"type": "LocalizedText", "fields": {"key": "calibration.onboarding.standback.body"}}], id="instructionText")
     back = screen_button("Back", "Back", "Back", (0, 1), (110, -60), (180, 84), target, "OnBackButtonClicked", font=26, narrow=True)
     nxt = screen_button("Next", "Next", "Next", (1, 0), (-170, 70), (260, 96), target, "OnNextButtonClicked")
     skip = screen_button("Skip", "Skip", "Skip", (0, 0), (170, 70), (240, 96), target, "OnPlayButtonClicked")

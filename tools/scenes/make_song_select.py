@@ -197,6 +197,10 @@ def item_template():
             "pickPrompt": {"ref": pick["id"]},
             "selectionInteractable": {"ref": pick["id"], "component": "UITrackedPointHoldInteractable"},
             "buttonInteractable": {"ref": "item", "component": "Button"},
+            "userBadge": {"ref": "userBadge"},
+            "progressRoot": {"ref": "userProgress"},
+            "progressFill": {"ref": "userProgressFill", "component": "RectTransform"},
+            "statusText": {"ref": "userStatus", "component": "Text"},
         }},
     ], [
         node("Glow", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (cover + 44, cover + 44)), image(ACCENT + [0.35], "RoundedRectangle", 40)],
@@ -206,6 +210,15 @@ def item_template():
         node("Cover", [rect((0, 0), (1, 1), (0, 0), (-12, -12)), {"type": "RawImage", "fields": {"raycastTarget": False}}], id="itemCover"),
         node("Card", [rect((0, 0), (1, 1), (0, 0), (0, 0)), text("", 132, (1, 1, 1, 0.92), bold=True)], id="itemFallback", active=False),
         badge,
+        # A song of the player's own: its state while it is charted (or why it was refused) and a badge.
+        node("Status", [rect((0.5, 0.5), (0.5, 0.5), (0, 22), (286, 150)), text("", 24, bold=True, horizontalOverflow="Wrap")],
+             id="userStatus", active=False),
+        node("Progress", [rect((0.5, 0.5), (0.5, 0.5), (0, -62), (250, 18)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", 9)], [
+            node("Fill", [rect((0, 0), (0, 1), (0, 0), (0, 0), pivot=(0, 0.5)), image(ACCENT + [1], "RoundedRectangle", 9)],
+                 id="userProgressFill"),
+        ], id="userProgress", active=False),
+        node("UserBadge", [rect((0, 1), (0, 1), (14, -14), (148, 44), pivot=(0, 1)), image([1.0, 0.42, 0.62, 0.95], "RoundedRectangle", 22)],
+             [node("Label", [full(), text("your song", 22, bold=True)])], id="userBadge", active=False),
         node("Title", [rect((0.5, 0), (0.5, 0), (0, -44), (520, 50)), text("", 40, bold=True)], id="itemTitle"),
         node("Artist", [rect((0.5, 0), (0.5, 0), (0, -84), (520, 30)), text("", 24, (0.78, 0.82, 0.92, 1))], id="itemArtist"),
         node("Details", [rect((0.5, 0), (0.5, 0), (0, -114), (520, 28)), text("", 21, ACCENT + [0.95])], id="itemDetails"),
@@ -217,12 +230,14 @@ def item_template():
 def difficulty_panel(player, color, anchor_min, anchor_max, id):
     setter = "SetPlayer1Difficulty" if player == 1 else "SetPlayer2Difficulty"
     return node(f"P{player}Difficulty", [rect(anchor_min, anchor_max, (0, 0), (0, 0))], [
-        node("Panel", [rect((0, 0), (1, 1), (0, -40), (-60, -250)), image(color + [0.22], "RoundedRectangle", 36)], [
+        # In the upper half: hands resting at the players' sides stay below the buttons, so nobody
+        # chooses by standing still; a raised hand reaches them.
+        node("Panel", [rect((0, 0), (1, 1), (0, 75), (-60, -430)), image(color + [0.22], "RoundedRectangle", 36)], [
             node("Edge", [rect((0, 1), (1, 1), (0, 0), (0, 10), pivot=(0.5, 1)), image(color + [0.95], "RoundedRectangle", 5)]),
-            node("Player", [rect((0.5, 1), (0.5, 1), (0, -52), (400, 50)), text(f"PLAYER {player}", 34, color + [1], bold=True),
+            node("Player", [rect((0.5, 1), (0.5, 1), (0, -46), (400, 50)), text(f"PLAYER {player}", 34, color + [1], bold=True),
                             {"type": "LocalizedText", "fields": {"key": "gameplay.player", "arguments": [str(player)]}}]),
-            hold_button(f"p{player}Easy", "songselect.easy", (250, 120), (-140, 40), [call(setter, 0)], font=44, tint=[0.25, 0.8, 0.45]),
-            hold_button(f"p{player}Hard", "songselect.hard", (250, 120), (140, 40), [call(setter, 1)], font=44, tint=[0.95, 0.4, 0.3]),
+            hold_button(f"p{player}Easy", "songselect.easy", (250, 120), (-140, -15), [call(setter, 0)], font=44, tint=[0.25, 0.8, 0.45]),
+            hold_button(f"p{player}Hard", "songselect.hard", (250, 120), (140, -15), [call(setter, 1)], font=44, tint=[0.95, 0.4, 0.3]),
         ]),
     ], id=id, active=False)
 
@@ -280,9 +295,9 @@ def song_selection():
         node("Song", [rect((0.5, 1), (0.5, 1), (0, -108), (900, 40)), text("", 30, ACCENT + [1])], id="difficultySong"),
         difficulty_panel(1, P1, (0, 0), (0.5, 1), "p1Difficulty"),
         difficulty_panel(2, P2, (0.5, 0), (1, 1), "p2Difficulty"),
-        node("P1Cta", [rect((0.5, 0), (0.5, 0), (0, 60), (900, 40)), *label("songselect.ctaSolo", 28, (0.85, 0.88, 0.95, 1))],
+        node("P1Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), *label("songselect.ctaSolo", 28, (0.85, 0.88, 0.95, 1))],
              id="p1Cta", active=False),
-        node("P2Cta", [rect((0.5, 0), (0.5, 0), (0, 60), (900, 40)), *label("songselect.ctaMulti", 28, (0.85, 0.88, 0.95, 1))],
+        node("P2Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), *label("songselect.ctaMulti", 28, (0.85, 0.88, 0.95, 1))],
              id="p2Cta", active=False),
     ], id="difficultyRoot", active=False)
     return node("SongSelection", [
@@ -310,10 +325,12 @@ def song_selection():
     ], [
         node("Backdrop", [full()], [
             node("Dim", [full(), image([0.02, 0.03, 0.07, 0.72])]),
+        ], id="songBackdrop"),
+        # The spotlight behind the centred cover goes with the wheel: the difficulty step has none.
+        heads_up, frame, node("WheelGroup", [full()], [
             node("Spot", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (760, 760)), image(ACCENT + [0.07], "Circle")]),
             node("SpotCore", [rect((0.5, 0.5), (0.5, 0.5), (0, 70), (520, 520)), image(ACCENT + [0.08], "Circle")]),
-        ], id="songBackdrop"),
-        heads_up, frame, node("WheelGroup", [full()], [wheel, arrows, dots], id="wheelGroup"), empty, back, diff_back, difficulty,
+            wheel, arrows, dots], id="wheelGroup"), empty, back, diff_back, difficulty,
     ], id="songSelection")
 
 

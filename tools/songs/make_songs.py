@@ -233,6 +233,7 @@ BEAT_VARIANTS = {
     "tempo-100": {"tempo": 100, "style": "house"},
     "tempo-140": {"tempo": 140, "style": "breaks"},
     "tempo-180": {"tempo": 180, "style": "house"},
+    "tempo-240": {"tempo": 240, "style": "house"},
     "swing": {"tempo": 112, "style": "house", "swing": 0.64},
     "ramp": {"tempo": 110, "style": "house", "ramp_to": 130},
     "noise": {"tempo": 124, "style": "house", "noise": 0.35},

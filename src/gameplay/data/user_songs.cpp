@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -281,12 +282,45 @@ UserSongLibrary::UserSongLibrary(Engine::World& world, fs::path songsFolder, fs:
     current = this;
     std::error_code error;
     fs::create_directories(songsFolder_, error);
+    Rescan();
+}
+
+UserSongLibrary::~UserSongLibrary() {
+    alive_->store(false);
+    {
+        std::lock_guard lock(mutex_);
+        stop_.store(true);
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    if (current == this) current = nullptr;
+}
+
+bool UserSongLibrary::Busy() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const UserSongEntry& entry) {
+        return entry.state == UserSongEntry::State::Waiting || entry.state == UserSongEntry::State::Charting;
+    });
+}
+
+void UserSongLibrary::Rescan() {
+    std::vector<UserSongEntry> entries;
     std::vector<UserSongPlan> jobs;
     for (auto& plan : PlanUserSongs(songsFolder_)) {
+        const auto known = std::find_if(entries_.begin(), entries_.end(), [&](const UserSongEntry& entry) { return entry.fileName == plan.source.file; });
+        const bool inHand = known != entries_.end() && (known->state == UserSongEntry::State::Waiting || known->state == UserSongEntry::State::Charting);
+        // Queued or being charted: the worker reports on it.
+        if (inHand) {
+            entries.push_back(*known);
+            continue;
+        }
         UserSongEntry entry;
         entry.fileName = plan.source.file;
         entry.folderName = plan.folderName;
         if (plan.state == UserSongPlan::State::Charted) {
+            if (known != entries_.end() && known->state == UserSongEntry::State::Ready && known->folderName == plan.folderName) {
+                entries.push_back(*known);
+                continue;
+            }
             try {
                 entry.song = SongData::LoadPack(songsFolder_ / plan.folderName);
                 entry.state = UserSongEntry::State::Ready;
@@ -301,20 +335,18 @@ UserSongLibrary::UserSongLibrary(Engine::World& world, fs::path songsFolder, fs:
         } else {
             jobs.push_back(plan);
         }
-        entries_.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
-    pending_ = static_cast<int>(jobs.size());
-    if (!jobs.empty()) {
-        Engine::Log::Info("Charting ", jobs.size(), " of your songs in ", songsFolder_.string());
-        worker_ = std::thread([this, jobs = std::move(jobs)]() mutable { Work(std::move(jobs)); });
+    entries_ = std::move(entries);
+    ++version_;
+    if (jobs.empty()) return;
+    Engine::Log::Info("Charting ", jobs.size(), " of your songs in ", songsFolder_.string());
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& job : jobs) queue_.push_back(std::move(job));
     }
-}
-
-UserSongLibrary::~UserSongLibrary() {
-    alive_->store(false);
-    stop_.store(true);
-    if (worker_.joinable()) worker_.join();
-    if (current == this) current = nullptr;
+    wake_.notify_one();
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
 }
 
 UserSongLibrary* UserSongLibrary::Current() { return current; }
@@ -346,14 +378,23 @@ void UserSongLibrary::Apply(const std::string& folderName, UserSongEntry::State 
                 entry.message = "Its chart could not be read.";
             }
         }
-        if (state == UserSongEntry::State::Ready || state == UserSongEntry::State::Refused) --pending_;
     }
     ++version_;
 }
 
-void UserSongLibrary::Work(std::vector<UserSongPlan> jobs) {
-    for (const auto& job : jobs) {
-        if (stop_.load()) return;
+void UserSongLibrary::Work() {
+    for (;;) {
+        UserSongPlan job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_.load() || !queue_.empty(); });
+            if (stop_.load()) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        // Deleted while it waited: nothing to chart, and its entry left the list with it.
+        std::error_code error;
+        if (!fs::exists(job.audio, error)) continue;
         Chart(job);
     }
 }

@@ -1,6 +1,7 @@
-// The player's own music: audio files dropped into <data>/songs/ are charted at start-up by the
-// chart tool (`kinetra-chart auto FILE --out DIR --progress-lines`), run as a child process on a
-// worker thread, one file at a time. Each charted folder keeps "source.json" (the file's name, size
+// The player's own music: audio files dropped into <data>/songs/ are charted by the chart tool
+// (`kinetra-chart auto FILE --out DIR --progress-lines`), run as a child process on a worker thread,
+// one file at a time: those there at start-up, and those dropped later once the folder is scanned
+// again (each time the song wheel opens). Each charted folder keeps "source.json" (the file's name, size
 // and modification time) so a file is charted once; a refused file keeps its message there too.
 //
 // Threads: UserSongLibrary is created, read and destroyed on the main thread; its worker hands every
@@ -8,7 +9,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,14 +102,21 @@ public:
     // "kinetra-chart" beside the running executable.
     static std::filesystem::path DefaultChartTool();
 
+    // Valid until the next Rescan.
     const std::vector<UserSongEntry>& Entries() const { return entries_; }
     const UserSongEntry* Find(std::string_view folderName) const;
-    // Changes with every update the worker hands over.
+    // Changes with every update the worker hands over, and with every scan.
     int Version() const { return version_; }
-    bool Busy() const { return pending_ > 0; }
+    // Some file waits for its chart or is being charted.
+    bool Busy() const;
+
+    // Scans the songs folder again: a file dropped or changed since is queued for charting, one
+    // whose chart appeared is loaded, one gone leaves the list; the rest stay as they are. One
+    // directory listing and a marker read per folder: cheap enough for the wheel opening.
+    void Rescan();
 
 private:
-    void Work(std::vector<UserSongPlan> jobs);
+    void Work();
     void Chart(const UserSongPlan& job);
     // Queued on the main thread by the worker.
     void Apply(const std::string& folderName, UserSongEntry::State state, float progress, std::string message);
@@ -116,9 +126,12 @@ private:
     std::filesystem::path chartTool_;
     std::vector<UserSongEntry> entries_;
     int version_ = 0;
-    int pending_ = 0;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<bool> stop_{false};
+    // Files to chart, handed from the main thread to the worker.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<UserSongPlan> queue_;
     std::thread worker_;
 };
 

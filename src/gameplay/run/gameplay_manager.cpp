@@ -12,6 +12,7 @@
 #include "engine/render/input.h"
 #include "engine/world.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/song_lookup.h"
 #include "gameplay/data/track_names.h"
 #include "gameplay/grid/grid_manager.h"
 #include "gameplay/moves/base_move.h"
@@ -488,7 +489,7 @@ Analytics::GameFacts GameplayManager::GameFacts() const {
     facts.gameId = gameGuid;
     facts.mode = GameManager::CurrentGameMode();
     facts.bodyMode = GameManager::CurrentBodyMode();
-    const auto* song = SongDataCollection::Shipped().Find(GameplayConfiguration::currentSongID);
+    const auto* song = FindSong(GameplayConfiguration::currentSongID);
     facts.songName = song ? song->displayName : GameplayConfiguration::currentSongID;
     const auto* moves = MoveManager::HasInstance() ? MoveManager::Instance() : nullptr;
     facts.player1.profileId = Core::Profiles::ProfileManager::player1ID;

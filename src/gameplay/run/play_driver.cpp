@@ -13,6 +13,7 @@
 #include "engine/render/input.h"
 #include "engine/world.h"
 #include "gameplay/data/song_data.h"
+#include "gameplay/data/song_lookup.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/run/gameplay_manager.h"
 #include "gameplay/run/score_view_controller.h"
@@ -93,7 +94,7 @@ void PlayDriver::OnStart() {
     }
     if (!asked.calibrated) Core::Calibration::ColorBandDetectionManager::ForceColorAssignment();
 
-    const SongData* song = SongDataCollection::Shipped().Find(asked.song);
+    const SongData* song = FindSong(asked.song);
     if (!song) return Fail("no song '" + asked.song + "'");
     if (!Engine::Audio::AudioSystem::HasCurrent()) return Fail("no sound: the song cannot play");
     auto& player = Engine::Audio::AudioSystem::Current().MusicPlayer();

@@ -9,6 +9,12 @@
 
 namespace Kinetra::Gameplay {
 
+namespace {
+
+std::string UserPageKey(const std::string& folder) { return "user-" + folder; }
+
+}  // namespace
+
 std::vector<SongSelectItem*> PopulateSongSelect::Items() const {
     std::vector<SongSelectItem*> items;
     for (const auto& item : selectionObjects)
@@ -35,6 +41,8 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
                            "' is missing or has no SongSelectItem");
         return 0;
     }
+    // Files dropped into the songs folder since the wheel last opened join it now.
+    if (auto* library = UserSongLibrary::Current()) library->Rescan();
     std::vector<std::shared_ptr<const SongData>> listed;
     const auto& source = useOwn_ ? songs_ : SongDataCollection::Shipped().songList;
     const bool armsOnly = Core::GameManager::IsArmsOnly();
@@ -58,8 +66,10 @@ int PopulateSongSelect::Populate(const std::string& startSongID) {
             userFolders.push_back(entry.folderName);
         }
     songCount_ = static_cast<int>(listed.size());
+    // A user song is known by its folder: its id changes from the placeholder's once it is charted.
     listedIDs_.clear();
-    for (const auto& song : listed) listedIDs_.push_back(song->guid);
+    for (std::size_t index = 0; index < listed.size(); ++index)
+        listedIDs_.push_back(userFolders[index].empty() ? listed[index]->guid : UserPageKey(userFolders[index]));
     if (pageDots) {
         pageDots->GetNode().SetActive(songCount_ > 1);
         pageDots->SetCount(songCount_);
@@ -108,7 +118,8 @@ void PopulateSongSelect::ShowPage() {
     const Engine::Node* selected = scrollController->SelectedItem();
     const auto* item = selected ? selected->GetComponent<SongSelectItem>() : nullptr;
     if (!item || !item->Song()) return;
-    const auto found = std::find(listedIDs_.begin(), listedIDs_.end(), item->Song()->guid);
+    const std::string key = item->IsUserSong() ? UserPageKey(item->UserFolder()) : item->Song()->guid;
+    const auto found = std::find(listedIDs_.begin(), listedIDs_.end(), key);
     if (found != listedIDs_.end()) pageDots->SetActiveIndex(static_cast<int>(found - listedIDs_.begin()));
 }
 

@@ -75,6 +75,7 @@ public:
     // library's progress (or shows why the file was refused).
     void ConfigureUserSong(const UserSongEntry& entry);
     bool IsUserSong() const { return !userFolder_.empty(); }
+    const std::string& UserFolder() const { return userFolder_; }
     const std::shared_ptr<const SongData>& Song() const { return song_; }
     bool Playable() const { return playable_; }
     bool Pickable() const { return pickable_; }

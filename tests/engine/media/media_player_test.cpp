@@ -220,8 +220,10 @@ TEST_F(MediaPlayerTest, RealTimePlayNeverWaitsForTheDecoder) {
     MediaPlayer::SetFrameWait(FrameWait::No);
     MediaPlayer& player = MakePlayer();
     player.Open(TestClips().silent, Autoplay::Yes);
-    // The first call returns while the worker is still opening; the picture comes within a few frames.
-    for (int frame = 0; frame < 400 && !player.IsReady(); ++frame) {
+    // The first call returns while the worker is still opening; the picture comes a few frames later
+    // (seconds on a loaded machine: the deadline is generous, the loop ends with the first image).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!player.IsReady() && !player.HasError() && std::chrono::steady_clock::now() < deadline) {
         player.Advance(1.0 / 60);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

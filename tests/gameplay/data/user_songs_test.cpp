@@ -271,6 +271,49 @@ TEST_F(UserSongsTest, LibraryChartsEachFileOnceAndKeepsRefusals) {
     EXPECT_EQ(ReadAll(root / "calls.txt"), (songs / "Good Song.mp3").string() + "\n" + (songs / "bad file.wav").string() + "\n");
 }
 
+// The wheel scans the folder each time it opens: what was dropped, changed or removed meanwhile.
+TEST_F(UserSongsTest, RescanTakesFilesDroppedChangedOrRemovedWhileTheGameRuns) {
+    const fs::path tool = root / "kinetra-chart";
+    WriteExecutable(tool, FakeChartTool);
+    Drop("First.mp3");
+    Engine::World world;
+    UserSongLibrary library(world, songs, tool);
+    const auto settle = [&] {
+        for (int i = 0; i < 500 && library.Busy(); ++i) {
+            world.Step(0.01);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        world.Step(0.01);
+    };
+    settle();
+    ASSERT_EQ(library.Find("first")->state, UserSongEntry::State::Ready);
+    const auto firstSong = library.Find("first")->song;
+
+    Drop("Later.ogg");
+    const int before = library.Version();
+    library.Rescan();
+    EXPECT_GT(library.Version(), before);
+    ASSERT_EQ(library.Entries().size(), 2u);
+    EXPECT_EQ(library.Find("later")->state, UserSongEntry::State::Waiting);
+    EXPECT_EQ(library.Find("first")->song, firstSong) << "a charted song is kept as it is, not loaded again";
+    settle();
+    EXPECT_EQ(library.Find("later")->state, UserSongEntry::State::Ready);
+
+    // Changed: charted again into its folder. Removed: off the list.
+    Drop("Later.ogg", "other audio, longer");
+    fs::remove(songs / "First.mp3");
+    library.Rescan();
+    ASSERT_EQ(library.Entries().size(), 1u);
+    EXPECT_EQ(library.Entries()[0].folderName, "later");
+    EXPECT_EQ(library.Entries()[0].state, UserSongEntry::State::Waiting);
+    settle();
+    EXPECT_EQ(library.Find("later")->state, UserSongEntry::State::Ready);
+    library.Rescan();
+    EXPECT_FALSE(library.Busy()) << "nothing new: nothing charted";
+    const auto later = (songs / "Later.ogg").string();
+    EXPECT_EQ(ReadAll(root / "calls.txt"), (songs / "First.mp3").string() + "\n" + later + "\n" + later + "\n");
+}
+
 TEST_F(UserSongsTest, MissingToolLeavesTheFileForNextTime) {
     Drop("Song.mp3");
     Engine::World world;

@@ -24,6 +24,11 @@ constexpr int MinimumBeats = 16;
 // A faster metrical level is kept when its beats are at least this strong relative to the slower one's.
 constexpr double LevelPreference = 0.75;
 constexpr double OnsetLatency = 0.015;
+// ... and when the beats it adds between the slower level's are at least this strong relative to
+// those they fall between, since subdivisions (eighths against their beats) are struck more weakly;
+// or at least when its line is no more uneven than the slower one's (a slower line that alternates
+// strong and weak is the half-time reading of a beat with a weak third beat, as in breakbeats).
+constexpr double MinimumAlternation = 0.7;
 // Mean onset strength (in spreads above the mean) on the beats below which there is no beat at all;
 // music with a beat scores 5 to 9.
 constexpr double MinimumBeatStrength = 3.0;
@@ -173,24 +178,24 @@ std::vector<double> OnsetEnvelope(const HopFeatures& features) {
 }
 
 // The beat line that best fits the whole song (dynamic programming, as in Ellis 2007): every beat sits
-// on strong onsets about one period after the one before, with room for the tempo to drift. Unlike a
+// on strong onsets about one (local) period after the one before, with room for the tempo to drift. Unlike a
 // tracker that only looks back, it never settles on the off-beats for a stretch.
-std::vector<std::size_t> BeatLine(const std::vector<double>& envelope, double period) {
+std::vector<std::size_t> BeatLine(const std::vector<double>& envelope, const std::vector<double>& periods, double tightness) {
     const std::size_t hops = envelope.size();
-    if (hops == 0 || period < 2) return {};
-    constexpr double Tightness = 400.0;
+    if (hops == 0 || periods.size() != hops) return {};
     std::vector<double> score(hops, 0.0);
     std::vector<std::ptrdiff_t> previous(hops, -1);
-    const auto shortest = static_cast<std::ptrdiff_t>(std::round(period * 0.8));
-    const auto longest = static_cast<std::ptrdiff_t>(std::round(period * 1.25));
     for (std::size_t t = 0; t < hops; ++t) {
+        const double period = periods[t];
+        const auto shortest = std::max<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(std::round(period * 0.8)));
+        const auto longest = static_cast<std::ptrdiff_t>(std::round(period * 1.25));
         double best = -1e300;
         std::ptrdiff_t from = -1;
         for (std::ptrdiff_t gap = shortest; gap <= longest; ++gap) {
             const auto before = static_cast<std::ptrdiff_t>(t) - gap;
             if (before < 0) break;
             const double penalty = std::log(static_cast<double>(gap) / period);
-            const double value = score[static_cast<std::size_t>(before)] - Tightness * penalty * penalty;
+            const double value = score[static_cast<std::size_t>(before)] - tightness * penalty * penalty;
             if (value > best) {
                 best = value;
                 from = before;
@@ -201,13 +206,81 @@ std::vector<std::size_t> BeatLine(const std::vector<double>& envelope, double pe
     }
     // End on the best-scoring hop of the last period, then walk back.
     std::size_t end = hops - 1;
-    const std::size_t lastStart = hops > static_cast<std::size_t>(period) ? hops - static_cast<std::size_t>(period) : 0;
+    const auto lastPeriod = static_cast<std::size_t>(periods.back());
+    const std::size_t lastStart = hops > lastPeriod ? hops - lastPeriod : 0;
     for (std::size_t t = lastStart; t < hops; ++t)
         if (score[t] > score[end]) end = t;
     std::vector<std::size_t> line;
     for (auto t = static_cast<std::ptrdiff_t>(end); t >= 0; t = previous[static_cast<std::size_t>(t)]) line.push_back(static_cast<std::size_t>(t));
     std::reverse(line.begin(), line.end());
     return line;
+}
+
+// The line found in two passes: first loosely around the one period, then tightly around the local
+// period of that first line (the median of its intervals over eight beats either side), so that
+// the line follows a drifting tempo but cannot slide onto the off-beats for a stretch.
+std::vector<std::size_t> BeatLine(const std::vector<double>& envelope, double period) {
+    constexpr double LooseTightness = 400.0, TightTightness = 1600.0;
+    constexpr std::size_t Neighbourhood = 8;
+    if (envelope.empty() || period < 2) return {};
+    const auto first = BeatLine(envelope, std::vector<double>(envelope.size(), period), LooseTightness);
+    if (first.size() < 2 * Neighbourhood) return first;
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < first.size(); ++i) intervals.push_back(static_cast<double>(first[i] - first[i - 1]));
+    std::vector<double> periods(envelope.size(), period);
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        const std::size_t from = i > Neighbourhood ? i - Neighbourhood : 0, to = std::min(intervals.size(), i + Neighbourhood + 1);
+        const double local = Median(std::vector<double>(intervals.begin() + static_cast<std::ptrdiff_t>(from), intervals.begin() + static_cast<std::ptrdiff_t>(to)));
+        // Interval i ends at beat i + 1; the hops up to it look back over that local period.
+        const std::size_t start = i == 0 ? 0 : first[i], end = i + 1 == intervals.size() ? envelope.size() : first[i + 1];
+        for (std::size_t h = start; h < end; ++h) periods[h] = local;
+    }
+    return BeatLine(envelope, periods, TightTightness);
+}
+
+// The onset strength at a fraction of the way through each beat of the line (the strongest hop
+// within one hop of it).
+double StrengthAtPhase(const std::vector<double>& envelope, const std::vector<std::size_t>& line, double phase) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const auto at = static_cast<std::size_t>(std::lround(static_cast<double>(line[i]) + phase * static_cast<double>(line[i + 1] - line[i])));
+        double strongest = 0;
+        for (std::size_t h = at > 0 ? at - 1 : 0; h <= std::min(envelope.size() - 1, at + 1); ++h) strongest = std::max(strongest, envelope[h]);
+        sum += strongest;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// Where the off-beats sit when the music swings (0.55..0.75 of the beat), or 0 when it is straight:
+// the phase past the middle of the beat whose onsets clearly outweigh those at the middle.
+double SwingOf(const std::vector<double>& envelope, const std::vector<std::size_t>& line) {
+    constexpr double Clearly = 1.5;
+    const double straight = StrengthAtPhase(envelope, line, 0.5);
+    double best = 0, bestPhase = 0;
+    for (double phase = 0.55; phase <= 0.75; phase += 0.01) {
+        const double strength = StrengthAtPhase(envelope, line, phase);
+        if (strength > best) {
+            best = strength;
+            bestPhase = phase;
+        }
+    }
+    return best > Clearly * straight && best > 1.0 ? bestPhase : 0.0;
+}
+
+// The onset strength on the weaker of the line's two alternate halves against the stronger: about 1
+// when every beat is struck alike, lower when every other beat is a weaker subdivision.
+double AlternationOf(const std::vector<double>& envelope, const std::vector<std::size_t>& line) {
+    std::array<double, 2> sums{};
+    std::array<int, 2> counts{};
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        sums[i % 2] += envelope[line[i]];
+        ++counts[i % 2];
+    }
+    if (counts[1] == 0) return 0;
+    const double even = sums[0] / counts[0], odd = sums[1] / counts[1];
+    return std::max(even, odd) > 0 ? std::min(even, odd) / std::max(even, odd) : 0.0;
 }
 
 double MeanAt(const std::vector<double>& envelope, const std::vector<std::size_t>& line) {
@@ -219,7 +292,8 @@ double MeanAt(const std::vector<double>& envelope, const std::vector<std::size_t
 
 // Of the tracker's period and its double and half (within the tempo range), the metrical level whose
 // beats land on the strongest onsets; a faster level wins when its beats are nearly as strong, since
-// every beat of the slower one is also one of its own.
+// every beat of the slower one is also one of its own, unless the beats it adds are plainly weaker
+// than the others (then they are the slower level's subdivisions).
 std::vector<double> ConsistentBeats(const HopFeatures& features, const std::vector<double>& tracked, int rate) {
     std::vector<double> intervals;
     for (std::size_t i = 1; i < tracked.size(); ++i) intervals.push_back(tracked[i] - tracked[i - 1]);
@@ -230,21 +304,33 @@ std::vector<double> ConsistentBeats(const HopFeatures& features, const std::vect
         double period;
         std::vector<std::size_t> line;
         double strength;
+        double alternation;
     };
     std::vector<Level> levels;
     for (const double candidate : {period * 2, period, period / 2}) {
         const double tempo = 60.0 / (candidate * hopSeconds);
         if (tempo < MinimumTempo || tempo > MaximumTempo) continue;
         auto line = BeatLine(envelope, candidate);
+        if (const double swing = SwingOf(envelope, line); swing > 0) {
+            // Swung: a beat is followed late in it by its off-beat, never early, so weigh each hop
+            // together with the onset a swung off-beat after it; the line cannot settle on the off-beats.
+            std::vector<double> weighted(envelope);
+            const auto offset = static_cast<std::size_t>(std::lround(swing * candidate));
+            for (std::size_t h = 0; h + offset < envelope.size(); ++h) weighted[h] += envelope[h + offset];
+            line = BeatLine(weighted, candidate);
+        }
         const double strength = MeanAt(envelope, line);
-        levels.push_back({candidate, std::move(line), strength});
+        const double alternation = AlternationOf(envelope, line);
+        levels.push_back({candidate, std::move(line), strength, alternation});
     }
     if (levels.empty()) return tracked;
     // A drone or a hiss: the tracker ticks along, but nothing is struck on its beats.
     if (std::all_of(levels.begin(), levels.end(), [](const Level& level) { return level.strength < MinimumBeatStrength; })) return {};
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < levels.size(); ++i)
-        if (levels[i].strength >= LevelPreference * levels[chosen].strength) chosen = i;
+        if (levels[i].strength >= LevelPreference * levels[chosen].strength &&
+            levels[i].alternation >= std::min(MinimumAlternation, levels[chosen].alternation))
+            chosen = i;
     // The flux of a frame rises as an onset enters its window; the onset itself is a little earlier.
     std::vector<double> beats;
     for (const auto hop : levels[chosen].line) beats.push_back(std::max(0.0, (static_cast<double>(hop) + 1.0) * hopSeconds - OnsetLatency));
@@ -295,6 +381,7 @@ std::size_t HopAt(double seconds, int rate, std::size_t hops) {
     const auto hop = static_cast<std::ptrdiff_t>(std::floor(seconds * rate / Hop));
     return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(hop, 0, static_cast<std::ptrdiff_t>(hops) - 1));
 }
+
 
 std::vector<double> ZScores(const std::vector<double>& values) {
     const double mean = std::accumulate(values.begin(), values.end(), 0.0) / std::max<std::size_t>(1, values.size());
