@@ -1,6 +1,7 @@
 #include "ui/ui_components.h"
 
 #include "engine/reflection.h"
+#include "localization/localized_text.h"
 #include "ui/holdbutton/press_report.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
@@ -44,6 +45,8 @@
 namespace Kinetra::UI {
 
 void RegisterUIComponents() {
+    // The menus' scenes and templates bind their texts to keys.
+    Localization::RegisterLocalizationComponents();
     auto& registry = Engine::ComponentRegistry::Instance();
     registry.Register<Scenes::MainMenu::Leaderboard::CircularFillController>("CircularFillController");
     registry.Register<Scenes::MainMenu::Leaderboard::StarAnimator>("StarAnimator");

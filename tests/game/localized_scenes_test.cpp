@@ -79,14 +79,16 @@ void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unboun
     }
     if (!bound)
         for (const auto& text : texts)
-            if (HasLetter(text) && !Brands.contains(text)) unbound.push_back(text);
+            // One character is a key cap (the initials' letter board), not a word.
+            if (HasLetter(text) && text.size() > 1 && !Brands.contains(text)) unbound.push_back(text);
     for (const auto& child : node.value("children", nlohmann::json::array())) CollectUnbound(child, unbound);
 }
 
 // Screens whose every text is in the tables; a screen joins when its owner has moved the last text.
 // The others are listed in the test's output, not failed, so a screen can land before its translations.
-const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration", "DataFolderNotice", "Gameplay",
-                                         "HandsFree",        "Onboarding",     "SongSelectItem", "Startup",          "Tutorial"};
+const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration", "DataFolderNotice", "FAQEntry",
+                                         "Gameplay",         "GlobalOverlays", "HandsFree",   "Menu",             "Onboarding",
+                                         "SongSelectItem",   "Startup",        "Tutorial"};
 
 TEST(LocalizedScenes, EveryTextOfALocalisedScreenIsBound) {
     std::vector<std::string> notYetLocalised;
@@ -156,7 +158,7 @@ protected:
 };
 
 TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
-    for (const char* scene : {"Tutorial", "HandsFree", "Gameplay", "Calibration", "Onboarding", "BandAssignment"}) {
+    for (const char* scene : {"Tutorial", "HandsFree", "Gameplay", "Calibration", "Onboarding", "BandAssignment", "Menu"}) {
         SCOPED_TRACE(scene);
         const auto bound = Load(scene);
         ASSERT_FALSE(bound.empty());

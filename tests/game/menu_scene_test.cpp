@@ -20,6 +20,7 @@
 #include "core/team_mode_configuration.h"
 #include "engine/camera/camera_permission.h"
 #include "engine/camera/camera_source.h"
+#include "engine/locale.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/preferences.h"
@@ -34,10 +35,14 @@
 #include "game/game_components.h"
 #include "core/tutorial_launch.h"
 #include "gameplay/data/song_data.h"
+#include "localization/language_button.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
 #include "ui/menus/info_pages.h"
 #include "ui/menus/leaderboard_controller.h"
+#include "ui/menus/link_policy.h"
 #include "ui/menus/web_view_controller.h"
 #include "support/temporary_folder.h"
 #include "support/sdl_input.h"
@@ -392,6 +397,63 @@ TEST_F(MenuScene, HelpTopicsReuseTheirEntriesAndAQuestionOpensItsAnswer) {
     EXPECT_EQ(GlobalOverlayCanvas::ActiveOverlay(), GlobalOverlayCanvas::Overlays::None);
 }
 
+// The language button on the root: one press moves every menu text, the help's spawned ones too, to the
+// next language in the same frame.
+TEST_F(MenuScene, TheLanguageButtonMovesEveryMenuTextToTheNextLanguage) {
+    Localization::StringTables::SetLanguage("en");
+    Open();
+    Press("Language");
+    const std::string language = Engine::Locale::Current();
+    ASSERT_NE(language, "en");
+    GlobalOverlayCanvas::ShowOverlay(GlobalOverlayCanvas::Overlays::FAQ);
+    Step();
+    int checked = 0;
+    for (auto* localized : world.FindAll<Localization::LocalizedText>()) {
+        if (localized->key.empty() || !localized->argumentKeys.empty()) continue;
+        const Engine::Text* text = localized->text ? localized->text.Get() : localized->GetNode().GetComponent<Engine::Text>();
+        ASSERT_NE(text, nullptr) << localized->key;
+        EXPECT_EQ(text->text, Localization::StringTables::LocalizeDigits(Localization::StringTables::Get(localized->key, language), language))
+            << localized->key;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the root, the pop-out button and the help are bound";
+    const auto* faq = world.FindFirst<UI::Scenes::MainMenu::Help::FAQScreenController>();
+    ASSERT_NE(faq, nullptr);
+    EXPECT_EQ(faq->Entries().front()->questionText->text, Localization::StringTables::Get("menu.faq.calibration.1.q", language));
+    const auto* label = Find("Language")->GetNode().GetComponentInChildren<Engine::Text>();
+    EXPECT_EQ(label->text, Localization::LanguageButton::NativeName(language));
+    Localization::StringTables::SetLanguage("en");
+}
+
+TEST(MenuLinks, AMalformedAllowListNamesTheFileAndTheFieldAndAllowsNoFixedLink) {
+    using UI::Scenes::MainMenu::WebView::LinkKind;
+    using UI::Scenes::MainMenu::WebView::LinkPolicy;
+    struct Row {
+        const char* name;
+        const char* document;
+        const char* expected;
+    };
+    KinetraTesting::TemporaryFolder assets("menu-links");
+    std::filesystem::create_directories(assets / "data");
+    const auto before = Engine::Paths::AssetsPath();
+    for (const Row& row : std::vector<Row>{{"no list", R"({"hosts": []})", "allowedHosts must be a list"},
+                                           {"a host that is no text", R"({"allowedHosts": ["a.org", 7]})", "allowedHosts[1]"},
+                                           {"not json", "{", "links.json"}}) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(assets / "data" / "links.json") << row.document;
+        Engine::Paths::SetAssetsPath(assets.Path());
+        LinkPolicy::Reload();
+        Engine::LogCapture log;
+        EXPECT_FALSE(LinkPolicy::Check("https://a.org/", LinkKind::Fixed).allowed);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, row.expected));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "links.json"));
+        EXPECT_TRUE(LinkPolicy::Check("https://a.org/", LinkKind::Outside).allowed) << "outside links still ask the player";
+        Engine::Paths::SetAssetsPath(before);
+    }
+    LinkPolicy::Reload();
+    EXPECT_FALSE(LinkPolicy::AllowedHosts().empty());
+}
+
 TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
     struct Row {
         const char* name;
@@ -401,10 +463,10 @@ TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
     KinetraTesting::TemporaryFolder assets("menu-pages");
     std::filesystem::create_directories(assets / "data");
     for (const Row& row : std::vector<Row>{{"no pages", R"({"page": []})", "pages must be a list"},
-                                           {"a title that is no text", R"({"pages": [{"title": 3, "paragraphs": []}]})",
-                                            "pages[0].title must be a string"},
-                                           {"a paragraph that is no text",
-                                            R"({"pages": [{"title": "A", "paragraphs": ["x", 2]}]})", "pages[0].paragraphs[1]"}}) {
+                                           {"a title that is no key", R"({"pages": [{"titleKey": 3, "paragraphKeys": []}]})",
+                                            "pages[0].titleKey must be a string"},
+                                           {"a paragraph that is no key",
+                                            R"({"pages": [{"titleKey": "A", "paragraphKeys": ["x", 2]}]})", "pages[0].paragraphKeys[1]"}}) {
         SCOPED_TRACE(row.name);
         std::ofstream(assets / "data" / "Broken.json") << row.document;
         const auto before = Engine::Paths::AssetsPath();
@@ -418,30 +480,93 @@ TEST(MenuPages, AMalformedPageNamesTheFileAndTheField) {
         }
         Engine::Paths::SetAssetsPath(before);
     }
-    EXPECT_GE(UI::Scenes::MainMenu::LoadTextPages("MenuTerms").size(), 3u);
-    EXPECT_EQ(UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp").size(), 5u);
+    // The shipped pages: every key they name is in the tables.
+    const auto terms = UI::Scenes::MainMenu::LoadTextPages("MenuTerms");
+    EXPECT_GE(terms.size(), 3u);
+    const auto faq = UI::Scenes::MainMenu::Help::LoadFaq("MenuHelp");
+    EXPECT_EQ(faq.size(), 5u);
+    std::vector<std::string> keys;
+    for (const auto& page : terms) {
+        keys.push_back(page.titleKey);
+        keys.insert(keys.end(), page.paragraphKeys.begin(), page.paragraphKeys.end());
+    }
+    for (const auto& topic : faq)
+        for (const auto& entry : topic.entries) {
+            keys.push_back(entry.questionKey);
+            keys.insert(keys.end(), entry.answerKeys.begin(), entry.answerKeys.end());
+        }
+    for (const auto& key : keys) EXPECT_TRUE(Localization::StringTables::HasKey(key)) << key;
 }
 
-TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenConfirmedAndARefusalIsShown) {
+// Which addresses the page panel hands to the browser, and only after "Open in browser": the game's own
+// links by the allow-list of links.json, outside links by the shown host.
+TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenAllowedAndConfirmed) {
     using UI::Scenes::MainMenu::WebView::WebViewController;
     Open();
     std::vector<std::string> handed;
     WebViewController::opener = [&handed](const std::string& url) {
         handed.push_back(url);
-        return url.find("bad") != std::string::npos ? std::string("not allowed") : std::string();
+        return url.find("fail") != std::string::npos ? std::string("no browser") : std::string();
     };
+    struct Row {
+        const char* name;
+        const char* address;
+        bool outside;
+        const char* handedUrl;  // null: refused, nothing handed
+        const char* shown;      // a part of the status line
+    };
+    const std::vector<Row> rows = {
+        {"listed host", "https://www.apache.org/licenses/LICENSE-2.0", false, "https://www.apache.org/licenses/LICENSE-2.0",
+         "opens in your web browser"},
+        {"upper-case scheme", "HTTPS://www.gnu.org/licenses/", false, "HTTPS://www.gnu.org/licenses/", "opens in your web browser"},
+        {"spaces escaped", "https://ffmpeg.org/legal page.html", false, "https://ffmpeg.org/legal%20page.html", "opens"},
+        {"port", "https://www.mozilla.org:8443/MPL/", false, "https://www.mozilla.org:8443/MPL/", "opens"},
+        {"unlisted host", "https://example.org/", false, nullptr, "example.org is not on the list"},
+        {"http", "http://www.apache.org/", false, nullptr, "only https"},
+        {"file", "file:///etc/passwd", false, nullptr, "only https"},
+        {"user info", "https://someone@www.apache.org/", false, nullptr, "user name or password"},
+        {"newline", "https://www.apache.org/\nrm", false, nullptr, "control character"},
+        {"outside link: host shown", "https://downloads.example.net/kinetra-2.0", true, "https://downloads.example.net/kinetra-2.0",
+         "leads to downloads.example.net"},
+        {"outside link, http", "http://downloads.example.net/", true, nullptr, "only https"},
+        {"browser fails: the address is shown", "https://www.apache.org/fail", false, "https://www.apache.org/fail",
+         "Could not open https://www.apache.org/fail: no browser"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        handed.clear();
+        if (row.outside) WebViewController::CreateOutsideLinkPrompt(row.address);
+        else WebViewController::CreateWebView(row.address);
+        WebViewController& view = *WebViewController::Instance();
+        EXPECT_TRUE(WebViewController::IsOpen());
+        EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
+        EXPECT_TRUE(handed.empty()) << "nothing opens before the player confirms";
+        EXPECT_EQ(view.openButton->ActiveSelf(), row.handedUrl != nullptr);
+        const bool browserFails = std::string(row.shown).rfind("Could not", 0) == 0;
+        // Before the press the status says what will happen, or why the address is refused.
+        if (!browserFails) {
+            EXPECT_NE(view.statusText->text.find(row.shown), std::string::npos) << view.statusText->text;
+        }
+        if (row.handedUrl) {
+            EXPECT_EQ(WebViewController::CurrentUrl(), row.handedUrl);
+        }
+        view.OpenInBrowser();
+        if (row.handedUrl) {
+            EXPECT_EQ(handed, std::vector<std::string>{row.handedUrl});
+        } else {
+            EXPECT_TRUE(handed.empty());
+        }
+        if (browserFails) {
+            EXPECT_NE(view.statusText->text.find(row.shown), std::string::npos) << view.statusText->text;
+        }
+        EXPECT_EQ(WebViewController::IsOpen(), !row.handedUrl || browserFails) << "an opened page closes, a failure stays";
+        WebViewController::CloseButtonPressed();
+    }
+    // Shown before the press: the outside link's host, the listed link's promise.
+    WebViewController::CreateOutsideLinkPrompt("https://downloads.example.net/x");
+    EXPECT_NE(WebViewController::Instance()->statusText->text.find("downloads.example.net"), std::string::npos);
     WebViewController::CreateWebView("https://example.org/a b");
-    EXPECT_TRUE(WebViewController::IsOpen());
-    EXPECT_EQ(WebViewController::CurrentUrl(), "https://example.org/a%20b");
-    EXPECT_EQ(WebViewController::Instance()->titleText->text, "example.org");
-    EXPECT_TRUE(handed.empty()) << "nothing opens before the player confirms";
-    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("PlayButton")));
-    WebViewController::CreateWebView("https://bad.example/");
-    EXPECT_EQ(WebViewController::CurrentUrl(), "https://bad.example/") << "a second page replaces the first";
-    WebViewController::Instance()->OpenInBrowser();
-    ASSERT_EQ(handed.size(), 1u);
-    EXPECT_TRUE(WebViewController::IsOpen());
-    EXPECT_NE(WebViewController::Instance()->statusText->text.find("https://bad.example/"), std::string::npos);
+    EXPECT_EQ(WebViewController::CurrentUrl(), "https://example.org/a%20b") << "a second page replaces the first";
     EXPECT_TRUE(Back()) << "Escape closes the page first";
     EXPECT_FALSE(WebViewController::IsOpen());
     WebViewController::opener = nullptr;

@@ -2,7 +2,7 @@
 """Writes the menu scene (assets/scenes/Menu.json), the persistent overlays (assets/templates/GlobalOverlays.json)
 and the profile tiles (assets/templates/ProfileTile.json, ProfileIconTile.json). Every button is a copy of the
 hands-free hold button (assets/templates/HoldButton.json), so hands, mouse and keyboard press the same thing.
-The English texts of the menus are the TEXT table below, in one place. Run from the repository root."""
+Every text is a key of assets/strings/menu.json (TEXT below), bound by a LocalizedText. Run from the repository root."""
 import copy
 import json
 import pathlib
@@ -22,104 +22,50 @@ CARD = (0.12, 0.14, 0.23, 1)
 INK = (1, 1, 1, 1)
 SOFT = (0.78, 0.83, 0.95, 1)
 
-TEXT = {
-    "tagline": "Move to the music. Your body is the controller.",
-    "play": "Play",
-    "menu": "Menu",
-    "back": "Back",
-    "continue": "Continue",
-    "howto.title": "How to play",
-    "howto.step1": "Step back until your whole body is in the picture",
-    "howto.step2": "Hold a hand on a button for a second to press it",
-    "howto.step3": "Touch the spots, follow the swipes and clap on the beat",
-    "howto.step4": "Wear the coloured bands on your wrists and ankles",
-    "style.title": "Choose your style",
-    "style.full": "Full body",
-    "style.full.hint": "Hands and feet, standing up",
-    "style.arms": "Arms only",
-    "style.arms.hint": "Hands only, standing or seated",
-    "mode.title": "Choose a game mode",
-    "mode.solo": "Solo",
-    "mode.solo.hint": "One player",
-    "mode.versus": "Versus",
-    "mode.versus.hint": "Two players side by side",
-    "mode.team": "Team",
-    "mode.team.hint": "3 to 8 players take turns",
-    "popout.title": "Menu",
-    "popout.profiles": "Profiles",
-    "popout.leaderboard": "Leaderboard",
-    "popout.howto": "How to play",
-    "popout.help": "Help",
-    "popout.terms": "Terms",
-    "popout.credits": "Song credits",
-    "popout.casting": "Play on a TV",
-    "popout.tutorials": "Tutorials",
-    "popout.solo": "Solo",
-    "popout.versus": "Versus",
-    "popout.team": "Team",
-    "popout.extras": "Extras",
-    "popout.preview": "Song preview",
-    "popout.camera": "Camera",
-    "popout.tracking": "Tracking",
-    "popout.widgets": "Widgets",
-    "popout.quit": "Quit",
-    "popout.close": "Close",
-    "purchase.title": "Do you have the bands?",
-    "purchase.body": "Kinetra follows eight coloured bands: one on each wrist and ankle of two players.",
-    "purchase.have": "Yes, I have them",
-    "purchase.need": "No, tell me more",
-    "learn.title": "The bands",
-    "learn.body": "Each player wears four bands of known colours. The camera learns which colour sits on which limb, "
-                  "so no controller is needed.",
-    "learn.buy": "Buy now",
-    "learn.done": "Got it",
-    "camera.title": "Turn on the camera",
-    "camera.body": "Kinetra watches you through the camera to see your moves. Pictures stay on this computer; "
-                   "nothing is sent anywhere.",
-    "camera.allow": "Turn on camera",
-    "denied.title": "The camera is off",
-    "denied.retry": "Try again",
-    "denied.help": "Help",
-    "casting.title": "Play on a TV or projector",
-    "casting.body": "Connect this computer to the TV or projector with an HDMI cable, or mirror its screen, and set "
-                    "the camera below or above the picture, facing the room.\n\nStand two to three metres away so "
-                    "the camera sees you from head to toe.",
-    "team.title": "Team setup",
-    "team.players": "Players",
-    "team.rounds": "Rounds",
-    "team.start": "Start",
-    "select.title.single": "Who is playing?",
-    "select.title.multi": "Choose two players",
-    "select.confirm": "Let's go",
-    "select.another": "Choose a profile for every player first.",
-    "select.ok": "OK",
-    "new": "New",
-    "edit.title": "Profiles",
-    "edit.delete.mode": "Delete profiles",
-    "edit.delete": "Delete",
-    "edit.prompt": "Delete the chosen profiles and their high scores?",
-    "edit.cancel": "Cancel",
-    "create.title": "New profile",
-    "create.icon": "Pick a picture",
-    "create.photo": "Take a photo",
-    "create.gallery": "Choose a picture",
-    "create.confirmphoto": "Keep this photo?",
-    "create.initials": "Your initials",
-    "create.initials.hint": "Three letters or digits",
-    "create.confirm": "Confirm",
-    "terms.title": "Terms",
-    "credits.title": "Song credits",
-    "faq.title": "Help",
-    "faq.calibration": "Setting up",
-    "faq.space": "Play space",
-    "faq.camera": "Camera",
-    "faq.bands": "Bands",
-    "faq.playing": "Playing",
-    "board.title": "Leaderboard",
-    "board.easy": "Easy",
-    "board.hard": "Hard",
-    "board.nosongs": "No songs are installed.",
-}
+STRINGS = json.loads((ROOT / "assets" / "strings" / "menu.json").read_text())["entries"]
+
+
+class Texts:
+    """TEXT[name] stands for the string-table key "menu.<name>"; write() swaps each for its English text and binds
+    the node with a LocalizedText, so every menu text follows the language."""
+    def __getitem__(self, name):
+        key = "menu." + name
+        assert key in STRINGS, key
+        return "@" + key
+
+
+TEXT = Texts()
+# Texts the code binds to keys later.
+SIDE_ALIGNED_FROM_CODE = {"faqQuestionText"}
+
+
+def bind_texts(item):
+    """Replaces every "@menu.key" marker left in a Text by its English and binds the node to the key."""
+    if isinstance(item, list):
+        for child in item:
+            bind_texts(child)
+        return
+    if not isinstance(item, dict):
+        return
+    components = item.get("components", [])
+    for component in components:
+        if component.get("type") == "Text" and str(component["fields"].get("text", "")).startswith("@menu."):
+            key = component["fields"]["text"][1:]
+            component["fields"]["text"] = STRINGS[key]["en"]
+            item["components"] = [c for c in components if c["type"] != "LocalizedText"] + [
+                {"type": "LocalizedText", "fields": {"key": key}}]
+            break
+    # A translated text set to one side reads from the other side in a right-to-left language.
+    types = [c.get("type") for c in item.get("components", [])]
+    translated = "LocalizedText" in types or "DynamicLocalizedTextController" in types or item.get("id") in SIDE_ALIGNED_FROM_CODE
+    for component in item.get("components", []):
+        side = any(word in component.get("fields", {}).get("alignment", "") for word in ("Left", "Right"))
+        if component.get("type") == "Text" and side and translated and "CorrectJustificationRTL" not in types:
+            item["components"].append({"type": "CorrectJustificationRTL"})
+            break
+    for value in item.values():
+        if isinstance(value, (dict, list)):
+            bind_texts(value)
 
 
 def find(node, node_id):
@@ -279,7 +225,7 @@ def root_screen():
 
     def choice_card(prefix, x, title, hint, calls, figures, accent, extra=None, default=False, width=340):
         children = [node("Art", [rect((0, -40), (240, 180))], figures),
-                    node("Hint", [rect((0, -160), (width - 30, 40)), text(hint, 24, SOFT)]),
+                    node("Hint", [rect((0, -160), (width - 14, 40)), text(hint, 22, SOFT)]),
                     hold_button(prefix, title, (0, 130), calls, size=(width - 40, 100), font=38, default=default, accent=accent)]
         comps = [rect((x, -40), (width, 400)), image(CARD, "RoundedRectangle", cornerRadius=32)]
         if extra:
@@ -323,19 +269,19 @@ def root_screen():
     # The cards sit lower in the mode state: move the shared logo up a little by leaving it as is.
 
     entries = [
-        ("popProfiles", TEXT["popout.profiles"], "ShowProfiles", None),
-        ("popLeaderboard", TEXT["popout.leaderboard"], "ShowLeaderboard", None),
-        ("popHowto", TEXT["popout.howto"], "ShowVideoTutorial", None),
-        ("popHelp", TEXT["popout.help"], "ShowHelp", None),
-        ("popTerms", TEXT["popout.terms"], "ShowTerms", None),
-        ("popCredits", TEXT["popout.credits"], "ShowSongCredits", None),
+        ("popProfiles", TEXT["profiles"], "ShowProfiles", None),
+        ("popLeaderboard", TEXT["leaderboard"], "ShowLeaderboard", None),
+        ("popHowto", TEXT["howto"], "ShowVideoTutorial", None),
+        ("popHelp", TEXT["help"], "ShowHelp", None),
+        ("popTerms", TEXT["terms"], "ShowTerms", None),
+        ("popCredits", TEXT["credits"], "ShowSongCredits", None),
         ("popCasting", TEXT["popout.casting"], "ShowScreencasting", None),
     ]
-    tutorials = [("popSolo", TEXT["popout.solo"], "StartModeTutorial", 0),
-                 ("popVersus", TEXT["popout.versus"], "StartModeTutorial", 1),
-                 ("popTeam", TEXT["popout.team"], "StartModeTutorial", 2)]
+    tutorials = [("popSolo", TEXT["mode.solo"], "StartModeTutorial", 0),
+                 ("popVersus", TEXT["mode.versus"], "StartModeTutorial", 1),
+                 ("popTeam", TEXT["mode.team"], "StartModeTutorial", 2)]
     extras = [("popPreview", TEXT["popout.preview"], "OpenExtra", "SongPreview"),
-              ("popCamera", TEXT["popout.camera"], "OpenExtra", "CameraView"),
+              ("popCamera", TEXT["camera"], "OpenExtra", "CameraView"),
               ("popTracking", TEXT["popout.tracking"], "OpenExtra", "TrackingView"),
               ("popWidgets", TEXT["popout.widgets"], "OpenExtra", "Showcase")]
     popout_ref = ref("popout", "PopoutMenuController")
@@ -349,11 +295,11 @@ def root_screen():
                             size=(162, 60), font=22) for i, (p, label, m, a) in enumerate(extras)]
     menu_group = blocker("PopoutMenu", [
         card("Panel", (800, 660), [
-            node("Title", [rect((0, 285), (600, 60)), text(TEXT["popout.title"], 44, bold=True)]),
+            node("Title", [rect((0, 285), (600, 60)), text(TEXT["menu"], 44, bold=True)]),
             node("Column1", [rect((-200, -20), (340, 560))], column1),
             node("Column2", [rect((200, -20), (340, 560))], column2),
             hold_button("popQuit", TEXT["popout.quit"], (210, -285), [call(popout_ref, "Quit")], size=(220, 64), font=26),
-            hold_button("popClose", TEXT["popout.close"], (-210, -285), [call(popout_ref, "Close")], size=(220, 64), font=26),
+            hold_button("popClose", TEXT["close"], (-210, -285), [call(popout_ref, "Close")], size=(220, 64), font=26),
         ]),
     ], node_id="popoutGroup")
     shared_foreground = node("SharedForeground", [rect(stretch=True)], [
@@ -362,12 +308,24 @@ def root_screen():
             hold_button("popOpen", TEXT["menu"], (140, -50), [call(popout_ref, "Open")], size=(220, 84), anchor=(0, 1), font=32),
             menu_group,
         ], node_id="popout"),
+        language_button(),
         node("Version", [rect((-16, 12), (400, 30), anchor=(1, 0), pivot=(1, 0)), text("", 18, (0.7, 0.75, 0.85, 1),
                                                                                      alignment="LowerRight"),
                          {"type": "VersionDisplay"}]),
     ], node_id="groupSharedForeground")
     return node("Root", [rect(stretch=True)], [shared_background, group_play, group_tutorial, style_group, mode_group,
                                               shared_foreground], node_id="root")
+
+
+def language_button():
+    """Top right of the root screen: names the language in its own script; a press moves on to the next one."""
+    button = hold_button("language", "", (-150, -50), [call(ref("language", "LanguageButton"), "Next")], size=(240, 84),
+                         anchor=(1, 1), font=30)
+    for child in find(button, "languageBase")["children"]:
+        if child["name"] == "Label":
+            child["id"] = "languageLabel"
+    button["components"].append({"type": "LanguageButton", "fields": {"label": ref("languageLabel", "Text")}})
+    return button
 
 
 def question_screen(name, node_id, title, body, buttons, extra=None, size=(900, 440), back=True):
@@ -485,7 +443,7 @@ def leaderboard_screen():
         rows = [leaderboard_row("%s%d" % (prefix, i + 1), i + 1, 128 - i * 49) for i in range(10)]
         columns.append(node(name, [rect((x, 0), (560, 720))], [
             node("Header", [rect((0, 178), (540, 40)), text(TEXT["board." + name.lower()], 32, ACCENT, bold=True)])] + rows))
-    item = hold_button("boardItem", "Song", (0, 0), [], size=(480, 72), font=30, active=False)
+    item = hold_button("boardItem", TEXT["board.song"], (0, 0), [], size=(480, 72), font=30, active=False)
     dropdown = node("SongChoice", [rect((0, 240), (520, 70)), image(CARD, "RoundedRectangle", raycast=True, cornerRadius=35),
                                    {"type": "Dropdown", "fields": {"captionText": ref("boardCaption", "Text"),
                                                                     "listRoot": ref("boardList"),
@@ -500,11 +458,11 @@ def leaderboard_screen():
             "childForceExpandWidth": False, "childForceExpandHeight": False}}], node_id="boardListContent"),
         item])], node_id="boardList")
     return blocker("Leaderboard", [
-        title_bar("board", TEXT["board.title"], [call(board, "Back")]),
+        title_bar("board", TEXT["leaderboard"], [call(board, "Back")]),
         hold_button("boardPrevious", "<", (-340, 240), [call(board, "Previous")], size=(96, 80), font=40, centred=True),
         dropdown,
         hold_button("boardNext", ">", (340, 240), [call(board, "Next")], size=(96, 80), font=40, centred=True),
-        node("NoSongs", [rect((0, 0), (800, 60)), text(TEXT["board.nosongs"], 32, SOFT)], node_id="boardEmpty", active=False),
+        node("NoSongs", [rect((0, 0), (800, 60)), text(TEXT["nosongs"], 32, SOFT)], node_id="boardEmpty", active=False),
         *columns,
         song_list,
     ], node_id="leaderboard", shade=0.62) | {"components": [
@@ -518,37 +476,55 @@ def leaderboard_screen():
 
 # ---- reading pages ----
 
-def text_page(prefix, size=(1040, 440), pos=(0, -60)):
-    """A scrolling page of text: the content is the text itself, as tall as it wraps."""
+def text_page(prefix, size=(1040, 440), pos=(0, -60), paragraphs=False):
+    """A scrolling page of text, as tall as it wraps; with paragraphs, one pooled text per paragraph key."""
+    # Tall at first: the layout gives each paragraph its wrapped height.
+    body = node("Body", [rect(size=(size[0] - 60, 200 if paragraphs else 40)), text("", 27, INK, alignment="UpperLeft",
+                                                                                     lineSpacing=1.15)],
+                node_id=prefix + "Body")
+    content_extra = []
+    if paragraphs:
+        body["components"].append({"type": "DynamicLocalizedTextController", "fields": {"text": ref(prefix + "Body", "Text")}})
+        # Configure returns the texts itself; returning them on creation could undo a page shown first.
+        content_extra = [{"type": "DynamicLocalizedTextSpawner", "fields": {
+            "template": ref(prefix + "Body", "DynamicLocalizedTextController"), "returnAllOnAwake": False}}]
     return node("Page", [rect(pos, size), image((0.1, 0.12, 0.2, 0.9), "RoundedRectangle", raycast=True, cornerRadius=24),
                          {"type": "RectMask2D"},
                          {"type": "ScrollRect", "fields": {"content": ref(prefix + "Content", "RectTransform")}}], [
         node("Content", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
                                                               "sizeDelta": [0, 0]}},
                          {"type": "VerticalLayoutGroup", "fields": {"padding": [30, 30, 24, 30], "childAlignment": "UpperLeft",
-                                                                    "childControlWidth": True, "childControlHeight": True,
-                                                                    "childForceExpandWidth": True, "childForceExpandHeight": False}},
-                         {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}], [
-            node("Body", [rect(size=(size[0] - 60, 40)), text("", 27, INK, alignment="UpperLeft", lineSpacing=1.15)],
-                 node_id=prefix + "Body")], node_id=prefix + "Content"),
-    ], node_id=prefix + "Page")
+                                                                    "spacing": 22, "childControlWidth": True,
+                                                                    "childControlHeight": True, "childForceExpandWidth": True,
+                                                                    "childForceExpandHeight": False}},
+                         {"type": "ContentSizeFitter", "fields": {"verticalFit": "PreferredSize"}}, *content_extra],
+             [] if paragraphs else [body], node_id=prefix + "Content"),
+    ] + ([template_holder(body)] if paragraphs else []), node_id=prefix + "Page")
+
+
+def template_holder(item):
+    """Keeps a pooled text's original out of the list, never shown: each copy then mirrors its own alignment for
+    right-to-left languages from the original's, not from a copy already mirrored."""
+    item["active"] = False
+    return node("Templates", [rect(size=(0, 0)), {"type": "LayoutElement", "fields": {"ignoreLayout": True}}], [item])
 
 
 def terms_screen():
     terms = ref("terms", "TermsController")
     tabs = [hold_button("termsTab%d" % i, "", (-330 + i * 330, 215), [call(terms, "ShowPage", i)], size=(300, 76), font=30,
                         default=(i == 0)) for i in range(3)]
-    screen = blocker("Terms", [title_bar("terms", TEXT["terms.title"], [call(ref("terms", "MenuRequester"), "RequestMenu")]),
-                               *tabs, text_page("terms", size=(1040, 430), pos=(0, -80))], node_id="terms", shade=0.62)
+    screen = blocker("Terms", [title_bar("terms", TEXT["terms"], [call(ref("terms", "MenuRequester"), "RequestMenu")]),
+                               *tabs, text_page("terms", size=(1040, 430), pos=(0, -80), paragraphs=True)], node_id="terms", shade=0.62)
     screen["components"] += [{"type": "TermsController", "fields": {
-        "tabs": [ref("termsTab%d" % i, "Button") for i in range(3)], "bodyText": ref("termsBody", "Text"),
+        "tabs": [ref("termsTab%d" % i, "Button") for i in range(3)],
+        "paragraphs": ref("termsContent", "DynamicLocalizedTextSpawner"),
         "scrollRect": ref("termsPage", "ScrollRect")}}, {"type": "MenuRequester", "fields": {"targetMenu": "Main"}}]
     return screen
 
 
 def credits_screen():
     credits = ref("songCredits", "SongCreditsController")
-    screen = blocker("SongCredits", [title_bar("credits", TEXT["credits.title"], [call(credits, "Back")]),
+    screen = blocker("SongCredits", [title_bar("credits", TEXT["credits"], [call(credits, "Back")]),
                                      text_page("credits", size=(1040, 540), pos=(0, -40))], node_id="songCredits", shade=0.62)
     screen["components"].append({"type": "SongCreditsController", "fields": {
         "bodyText": ref("creditsBody", "Text"), "scrollRect": ref("creditsPage", "ScrollRect")}})
@@ -557,7 +533,7 @@ def credits_screen():
 
 def faq_overlay():
     faq = ref("overlayFaq", "FAQScreenController")
-    topics = [("Calibration", TEXT["faq.calibration"]), ("PlaySpace", TEXT["faq.space"]), ("DeviceStand", TEXT["faq.camera"]),
+    topics = [("Calibration", TEXT["faq.calibration"]), ("PlaySpace", TEXT["faq.space"]), ("DeviceStand", TEXT["camera"]),
               ("Bands", TEXT["faq.bands"]), ("Gameplay", TEXT["faq.playing"])]
     buttons = [hold_button("faqTopic%s" % name, label, (-440 + i * 220, 205), [call(faq, "SetCategory", i)], size=(206, 70),
                            font=24, default=(i == 0)) for i, (name, label) in enumerate(topics)]
@@ -565,8 +541,8 @@ def faq_overlay():
         "content": ref("faqContent", "RectTransform"), "scrollRect": ref("faqList", "ScrollRect"),
         "errorText": ref("faqError", "Text")}}], [
         card("Card", (1180, 660), [
-            node("Title", [rect((0, 280), (700, 60)), text(TEXT["faq.title"], 46, bold=True)]),
-            hold_button("faqClose", TEXT["popout.close"], (440, 280), [call(faq, "Close")], size=(220, 72), font=28),
+            node("Title", [rect((0, 280), (700, 60)), text(TEXT["help"], 46, bold=True)]),
+            hold_button("faqClose", TEXT["close"], (440, 280), [call(faq, "Close")], size=(220, 72), font=28),
             *buttons,
             node("List", [rect((0, -70), (1120, 480)), image((1, 1, 1, 0), raycast=True), {"type": "RectMask2D"},
                           {"type": "ScrollRect", "fields": {"content": ref("faqContent", "RectTransform")}}], [
@@ -605,11 +581,20 @@ def faq_entry_template():
                                                                         "childForceExpandWidth": False,
                                                                         "childForceExpandHeight": False}},
                              {"type": "FAQEntryController", "fields": {"questionText": ref("faqQuestionText", "Text"),
-                                                                       "answerText": ref("faqAnswer", "Text"),
+                                                                       "answerSpawner": ref("faqAnswer", "DynamicLocalizedTextSpawner"),
                                                                        "answer": ref("faqAnswer")}}], [
         question,
         node("Answer", [{"type": "RectTransform", "fields": {"sizeDelta": [980, 40]}},
-                        text("", 26, SOFT, alignment="UpperLeft", lineSpacing=1.1)], node_id="faqAnswer", active=False),
+                        {"type": "VerticalLayoutGroup", "fields": {"spacing": 10, "childAlignment": "UpperLeft",
+                                                                   "childControlWidth": True, "childControlHeight": True,
+                                                                   "childForceExpandWidth": True, "childForceExpandHeight": False}},
+                        {"type": "DynamicLocalizedTextSpawner", "fields": {
+                            "template": ref("faqParagraph", "DynamicLocalizedTextController"), "returnAllOnAwake": False}}],
+             node_id="faqAnswer", active=False),
+        template_holder(node("Paragraph", [{"type": "RectTransform", "fields": {"sizeDelta": [980, 40]}},
+                                           text("", 26, SOFT, alignment="UpperLeft", lineSpacing=1.1),
+                                           {"type": "DynamicLocalizedTextController", "fields": {"text": ref("faqParagraph", "Text")}}],
+                             node_id="faqParagraph")),
     ], node_id="faqEntry")
 
 
@@ -721,7 +706,7 @@ def selection_screen():
         confirm,
         blocker("SelectAnother", [card("Card", (700, 300), [
             node("Text", [rect((0, 50), (600, 110)), text(TEXT["select.another"], 32)]),
-            hold_button("selectAnotherOk", TEXT["select.ok"], (0, -80), [call(mgr, "CloseSelectAnotherPlayerModal")],
+            hold_button("selectAnotherOk", TEXT["ok"], (0, -80), [call(mgr, "CloseSelectAnotherPlayerModal")],
                         size=(240, 96), default=True)])], node_id="selectAnother"),
     ], node_id="profileSelection", active=False)
 
@@ -734,16 +719,16 @@ def editing_screen():
         "deleteButton": ref("editDelete", "Button"), "header": ref("editHeader", "Text"),
         "deletePrompt": ref("editPrompt")}}], [
         node("Backdrop", [rect(stretch=True), image((0.02, 0.03, 0.06, 0.55), raycast=True)]),
-        title_bar("edit", TEXT["edit.title"], [call(mgr, "Back")], title_id="editHeader"),
+        title_bar("edit", TEXT["profiles"], [call(mgr, "Back")], title_id="editHeader"),
         scroll_grid("edit", (1100, 470), (0, -10), [new_tile("editNew", [call(mgr, "CreateNew")])]),
         hold_button("editMode", TEXT["edit.delete.mode"], (-220, 80), [call(mgr, "Edit")], size=(380, 104), anchor=(1, 0)),
         hold_button("editDelete", TEXT["edit.delete"], (-190, 80), [call(mgr, "Delete")], size=(300, 104), anchor=(1, 0),
                     accent=(0.5, 0.14, 0.18, 1), active=False),
         blocker("DeletePrompt", [card("Card", (760, 320), [
-            node("Text", [rect((0, 60), (660, 110)), text(TEXT["edit.prompt"], 32)]),
+            node("Text", [rect((0, 55), (690, 130)), text(TEXT["edit.prompt"], 30)]),
             hold_button("editConfirm", TEXT["edit.delete"], (-150, -80), [call(mgr, "ConfirmDelete")], size=(260, 96),
                         accent=(0.5, 0.14, 0.18, 1)),
-            hold_button("editCancel", TEXT["edit.cancel"], (150, -80), [call(mgr, "CancelDelete")], size=(260, 96),
+            hold_button("editCancel", TEXT["cancel"], (150, -80), [call(mgr, "CancelDelete")], size=(260, 96),
                         default=True)])], node_id="editPrompt"),
     ], node_id="profileEditing", active=False)
 
@@ -756,7 +741,7 @@ def creation_screen():
         row, column = divmod(index, 12)
         keys.append(hold_button("key" + letter, letter, (-440 + column * 80, 40 - row * 80), [call(mgr, "TypeLetter", letter)],
                                 size=(72, 72), font=30))
-    keys.append(hold_button("keyErase", "Del", (0, -200), [call(mgr, "EraseLetter")], size=(180, 72), font=28))
+    keys.append(hold_button("keyErase", TEXT["create.erase"], (0, -200), [call(mgr, "EraseLetter")], size=(180, 72), font=28))
     for key in keys:
         ring = find(key, key["id"] + "Ring")
         ring["components"][0]["fields"].update({"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "anchoredPosition": [0, 0],
@@ -803,7 +788,7 @@ def creation_screen():
         node("Backdrop", [rect(stretch=True), image((0.02, 0.03, 0.06, 0.7), raycast=True)]),
         title_bar("create", TEXT["create.title"], [call(mgr, "Back")]),
         icon_screen, photo_screen, initials_screen,
-        hold_button("createConfirm", TEXT["create.confirm"], (-190, 70), [call(mgr, "Confirm")], size=(300, 100), anchor=(1, 0),
+        hold_button("createConfirm", TEXT["confirm"], (-190, 70), [call(mgr, "Confirm")], size=(300, 100), anchor=(1, 0),
                     active=False),
         node("Message", [rect((0, 60), (900, 40), anchor=(0.5, 0)), text("", 26, (1, 0.75, 0.5, 1))], node_id="createMessage",
              active=False),
@@ -835,12 +820,12 @@ def menu_scene():
                         default=True)], extra=band_swatches(), size=(960, 520)),
         question_screen("CameraAccess", "cameraAccess", TEXT["camera.title"], TEXT["camera.body"], [
             hold_button("cameraAllow", TEXT["camera.allow"], (0, -110), [
-                call(ref("cameraAccess", "CameraPermissionRequest"), "RequestCameraPermission")], size=(380, 104),
+                call(ref("cameraAccess", "CameraPermissionRequest"), "RequestCameraPermission")], size=(440, 104),
                 default=True)]),
         question_screen("DeniedAccess", "deniedAccess", TEXT["denied.title"], "", [
-            hold_button("deniedRetry", TEXT["denied.retry"], (-180, -130), [menu_call("OnSystemSettingsButtonPressed")],
-                        size=(320, 100), default=True),
-            hold_button("deniedHelp", TEXT["denied.help"], (180, -130), [menu_call("OnFaqButtonPressed")], size=(320, 100))],
+            hold_button("deniedRetry", TEXT["denied.retry"], (-200, -130), [menu_call("OnSystemSettingsButtonPressed")],
+                        size=(360, 100), default=True),
+            hold_button("deniedHelp", TEXT["help"], (200, -130), [menu_call("OnFaqButtonPressed")], size=(360, 100))],
             extra=denied_message),
         question_screen("Screencasting", "casting", TEXT["casting.title"], TEXT["casting.body"], [], size=(1000, 520)),
         team_screen(),
@@ -898,12 +883,12 @@ def overlays_template():
         node("Update", [rect(stretch=True)], [], node_id="overlayUpdate", active=False),
         node("WebView", [rect(stretch=True), {"type": "WebViewController", "fields": {
             "panel": ref("webPanel"), "titleText": ref("webTitle", "Text"), "addressText": ref("webAddress", "Text"),
-            "statusText": ref("webStatus", "Text")}}], [
+            "statusText": ref("webStatus", "Text"), "openButton": ref("webOpen")}}], [
             blocker("Panel", [card("Card", (900, 440), [
                 node("Title", [rect((0, 150), (820, 70)), text("", 44, bold=True)], node_id="webTitle"),
                 node("Address", [rect((0, 70), (820, 60)), text("", 26, ACCENT)], node_id="webAddress"),
                 node("Status", [rect((0, -10), (820, 60)), text("", 24, SOFT)], node_id="webStatus"),
-                hold_button("webOpen", "Open in browser", (-200, -140), [call(ref("webView", "WebViewController"), "OpenInBrowser")],
+                hold_button("webOpen", TEXT["web.open"], (-200, -140), [call(ref("webView", "WebViewController"), "OpenInBrowser")],
                             size=(380, 100), font=32),
                 hold_button("webBack", TEXT["back"], (200, -140), [call(ref("webView", "WebViewController"), "Close")],
                             size=(300, 100), default=True),
@@ -912,12 +897,17 @@ def overlays_template():
     ], node_id="overlays")]}
 
 
+def write(path, document):
+    bind_texts(document)
+    path.write_text(json.dumps(document, indent=1, ensure_ascii=False) + "\n")
+
+
 def main():
-    (SCENES / "Menu.json").write_text(json.dumps(menu_scene(), indent=1) + "\n")
-    (TEMPLATES / "GlobalOverlays.json").write_text(json.dumps(overlays_template(), indent=1) + "\n")
+    write(SCENES / "Menu.json", menu_scene())
+    write(TEMPLATES / "GlobalOverlays.json", overlays_template())
     USED_IDS.discard("tile")
-    (TEMPLATES / "FAQEntry.json").write_text(json.dumps({"objects": [faq_entry_template()]}, indent=1) + "\n")
-    (TEMPLATES / "ProfileTile.json").write_text(json.dumps({"objects": [profile_tile("tile", True)]}, indent=1) + "\n")
+    write(TEMPLATES / "FAQEntry.json", {"objects": [faq_entry_template()]})
+    write(TEMPLATES / "ProfileTile.json", {"objects": [profile_tile("tile", True)]})
     icon = hold_button("iconTile", "", (0, 0), [call(ref("iconTile", "ProfileIconElement"), "Pressed")], size=(130, 130))
     base = find(icon, "iconTileBase")
     base["children"] = [c for c in base["children"] if c["name"] == "Edge"]
@@ -937,7 +927,7 @@ def main():
                                  node_id="iconTileHoldRing"))
     icon["components"].append({"type": "UIHoldSpriteFiller", "fields": {"eventSource": ref("iconTile", "UITrackedPointHoldInteractable"),
                                                                          "spriteImage": ref("iconTileHoldRing", "Image")}})
-    (TEMPLATES / "ProfileIconTile.json").write_text(json.dumps({"objects": [icon]}, indent=1) + "\n")
+    write(TEMPLATES / "ProfileIconTile.json", {"objects": [icon]})
 
 
 if __name__ == "__main__":

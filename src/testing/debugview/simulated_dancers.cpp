@@ -14,6 +14,7 @@
 #include "gameplay/moves/clap.h"
 #include "gameplay/moves/pose.h"
 #include "gameplay/moves/swipe.h"
+#include "testing/simulation/body_proportions.h"
 #include "tracking/webcam/camera_image_mapping.h"
 #include "ui/pointtracking/tracked_point_interactable.h"
 
@@ -203,6 +204,7 @@ void SimulatedDancers::Aim(Followed& entry, Gameplay::BaseMove<>& move, const do
         if (turnedAlive) target.strokeFrom = now;
         else if (!entry.aliveSeen) target.strokeFrom = NotYet;
         target.strokeSeconds = StrokeSeconds;
+        if (swipe->Path().IsCurved()) entry.arcCentre = toImage(glm::vec2(swipe->FromPathUnits(swipe->Path().Center())));
         return;
     }
     if (auto* pose = dynamic_cast<Gameplay::MoveTypes::Pose*>(&move)) {
@@ -307,10 +309,11 @@ void SimulatedDancers::OnLateUpdate() {
     std::map<int, Simulation::DancerStance> wanted;
     HoldOutlines(dancers, now, toImage, wanted);
 
-    // Each stands under its player's grid while the song plays (a new walk when the grid stands
+    // Each stands under its player's grid while the song or the tutorial plays (a new walk when the grid stands
     // elsewhere than the last walk led: switch sides, the twisted phase), never out of the picture, and
     // never in another dancer's place: where grids overlap they stand side by side and reach across.
-    if (Core::GameManager::CurrentGameState() == Core::GameManager::GameState::Play) {
+    if (const auto state = Core::GameManager::CurrentGameState();
+        state == Core::GameManager::GameState::Play || state == Core::GameManager::GameState::Tutorial) {
         std::map<int, float> standAt;
         std::vector<std::pair<float, const Simulation::AnnouncedDancer*>> order;
         for (const Simulation::AnnouncedDancer& dancer : dancers) {
@@ -344,6 +347,36 @@ void SimulatedDancers::OnLateUpdate() {
                                                                                               : walks_[dancer.personIndex].steps.back().toStance;
                 wanted[dancer.personIndex] = {found->second - dancer.floorX, led.drop, led.scale};
             }
+    }
+    // A curved swipe is swept round the arm's own side: the figure steps to stand with that shoulder
+    // under the circle's centre (reaching across the face instead hides the wrist from the pose model),
+    // and steps back once the swipe is over.
+    for (const Simulation::AnnouncedDancer& dancer : dancers) {
+        const Followed* arc = nullptr;
+        for (const Followed& entry : followed_)
+            if (entry.personIndex == dancer.personIndex && !entry.skipped && !entry.ended && entry.arcCentre && !entry.assigned.empty() &&
+                entry.assigned.front())
+                arc = &entry;
+        const Walk& walk = walks_[dancer.personIndex];
+        const Simulation::DancerStance led = walk.steps.empty() ? Simulation::DancerStance{} : walk.steps.back().toStance;
+        const auto found = wanted.find(dancer.personIndex);
+        Simulation::DancerStance stance = found != wanted.end() ? found->second : led;
+        if (arc) {
+            const Limb limb = arc->targets.front().limb;
+            // Facing the camera, the own left shoulder is on the image's right.
+            const float side = limb == Limb::LeftArm || limb == Limb::LeftLeg ? 1.0f : -1.0f;
+            const float shoulder = side * Simulation::BodyProportions::ShoulderHalfWidth * dancer.stature * led.scale;
+            if (!stepBackTo_.contains(dancer.personIndex)) stepBackTo_[dancer.personIndex] = stance.x;
+            stance.x = arc->arcCentre->x - shoulder - dancer.floorX;
+            wanted[dancer.personIndex] = stance;
+        } else if (const auto back = stepBackTo_.find(dancer.personIndex); back != stepBackTo_.end()) {
+            // Under a grid the grid says where to stand; elsewhere back to where it stood.
+            if (found == wanted.end()) {
+                stance.x = back->second;
+                wanted[dancer.personIndex] = stance;
+            }
+            stepBackTo_.erase(back);
+        }
     }
     for (const Simulation::AnnouncedDancer& dancer : dancers) {
         AssignLimbs(dancer.personIndex, now);
@@ -382,6 +415,7 @@ void SimulatedDancers::OnDisable() {
     followed_.clear();
     walks_.clear();
     outlines_.clear();
+    stepBackTo_.clear();
     random_.clear();
 }
 

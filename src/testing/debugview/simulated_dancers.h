@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
         bool ended = false;
         bool aliveSeen = false;
         double late = 0.0;
+        // A curved swipe: its circle's centre in camera-image pixels (the figure steps to stand with
+        // the swiping arm's shoulder under it, so the arm sweeps round its own side).
+        std::optional<glm::vec2> arcCentre;
         // One per limb the move asks for (a pose's sub-spots, a clap's two hands), and whether that
         // limb has taken it up yet: each limb serves its moves one at a time, in the order they came.
         std::vector<Simulation::DancerTarget> targets;
@@ -86,6 +90,8 @@ private:
         bool done = false;
     };
     std::map<int, Outline> outlines_;
+    // Per person: where it stood before stepping aside for a curved swipe, to step back to.
+    std::map<int, float> stepBackTo_;
     // Walks into the outlines and holds their targets; fills the stance each dancer wants.
     template <typename ToImage>
     void HoldOutlines(const std::vector<Simulation::AnnouncedDancer>& dancers, double now, const ToImage& toImage,

@@ -8,6 +8,7 @@
 #include "gameplay/data/song_data.h"
 #include "ui/menus/global_overlay_canvas.h"
 #include "ui/menus/main_menu_controller.h"
+#include "ui/menus/menu_texts.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
 namespace {
@@ -38,12 +39,6 @@ std::vector<std::string> Strings(const std::string& file, const nlohmann::json& 
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& paragraphs) {
-    std::string out;
-    for (const auto& paragraph : paragraphs) out += (out.empty() ? "" : "\n\n") + paragraph;
-    return out;
-}
-
 void SetActive(const Engine::Live<Engine::Node>& node, bool active) {
     if (Engine::Node* target = node.Get()) target->SetActive(active);
 }
@@ -60,7 +55,7 @@ std::vector<TextPage> LoadTextPages(const std::string& name) {
         const std::string where = "pages[" + std::to_string(index) + "]";
         const auto& page = (*pages)[index];
         if (!page.is_object()) throw std::runtime_error(file + ": " + where + " must be an object");
-        out.push_back({Field(file, page, "title", where), Joined(Strings(file, page, "paragraphs", where))});
+        out.push_back({Field(file, page, "titleKey", where), Strings(file, page, "paragraphKeys", where)});
     }
     return out;
 }
@@ -80,8 +75,7 @@ void TermsController::OnCreate() {
         Engine::Button* tab = tabs[index].Get();
         if (!tab) continue;
         tab->GetNode().SetActive(index < pages.size());
-        if (index < pages.size())
-            if (auto* label = tab->GetNode().GetComponentInChildren<Engine::Text>()) label->text = pages[index].title;
+        if (index < pages.size()) ShowKey(tab->GetNode().GetComponentInChildren<Engine::Text>(), pages[index].titleKey);
     }
     SetActive(esrbButton, false);
 }
@@ -89,11 +83,11 @@ void TermsController::OnCreate() {
 void TermsController::OnEnable() { ShowPage(current); }
 
 void TermsController::ShowPage(int index) {
-    if (Engine::Text* body = bodyText.Get()) {
-        if (!loadError.empty() || pages.empty()) body->text = "This page could not be loaded.";
+    if (auto* spawner = paragraphs.Get()) {
+        if (!loadError.empty() || pages.empty()) spawner->Configure({"menu.page.failed"});
         else {
             current = std::clamp(index, 0, PageCount() - 1);
-            body->text = pages[static_cast<std::size_t>(current)].body;
+            spawner->Configure(pages[static_cast<std::size_t>(current)].paragraphKeys);
         }
     }
     if (index != current || IsActiveAndEnabled()) PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
@@ -112,11 +106,11 @@ std::string SongCreditsController::CreditsText() {
     std::string out;
     for (const auto& song : Gameplay::SongDataCollection::Shipped().songList) {
         if (!song) continue;
-        out += (out.empty() ? "" : "\n\n") + song->displayName;
-        if (!song->artist.empty()) out += " by " + song->artist;
+        out += (out.empty() ? "" : "\n\n") + (song->artist.empty() ? song->displayName
+                                                                    : MenuString("menu.credits.by", {song->displayName, song->artist}));
         if (!song->credits.empty()) out += "\n" + song->credits;
     }
-    return out.empty() ? std::string("No songs are installed.") : out;
+    return out.empty() ? MenuString("menu.nosongs") : out;
 }
 
 void SongCreditsController::OnEnable() {
@@ -165,7 +159,7 @@ std::vector<FAQCollection> LoadFaq(const std::string& name) {
             const std::string entryWhere = where + ".entries[" + std::to_string(at) + "]";
             const auto& entry = (*entries)[at];
             if (!entry.is_object()) throw std::runtime_error(file + ": " + entryWhere + " must be an object");
-            collection.entries.push_back({Field(file, entry, "question", entryWhere), Strings(file, entry, "answers", entryWhere)});
+            collection.entries.push_back({Field(file, entry, "questionKey", entryWhere), Strings(file, entry, "answerKeys", entryWhere)});
         }
         out.push_back(std::move(collection));
     }
@@ -173,8 +167,8 @@ std::vector<FAQCollection> LoadFaq(const std::string& name) {
 }
 
 void FAQEntryController::Configure(const FAQEntry& entry) {
-    if (Engine::Text* question = questionText.Get()) question->text = entry.question;
-    if (Engine::Text* text = answerText.Get()) text->text = Joined(entry.answers);
+    ShowKey(questionText.Get(), entry.questionKey);
+    if (auto* spawner = answerSpawner.Get()) spawner->Configure(entry.answerKeys);
     SetExpanded(false);
 }
 
@@ -186,7 +180,7 @@ void FAQScreenController::OnCreate() {
     } catch (const std::exception& error) {
         Engine::Log::Error(error.what());
         if (Engine::Text* shown = errorText.Get()) {
-            shown->text = "The help could not be loaded.";
+            ShowKey(shown, "menu.help.failed");
             shown->GetNode().SetActive(true);
         }
     }

@@ -1,7 +1,8 @@
 // The menus' reading pages, from the game's own text assets: the terms (privacy, licences, credits)
 // with a tab per page, the song credits (each song's artist and credits) and the help overlay
-// (questions and answers by topic). A page that cannot be read says so on screen; the log names the
-// file and the field.
+// (questions and answers by topic). Pages and answers name string-table keys, one per paragraph, so
+// they follow the language. A page that cannot be read says so on screen; the log names the file and
+// the field.
 #pragma once
 
 #include <cstdint>
@@ -16,16 +17,17 @@
 #include "engine/render/scroll_rect.h"
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
+#include "localization/dynamic_localized_text.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
 
-// A titled page of paragraphs.
+// A titled page of paragraphs, as string-table keys.
 struct TextPage {
-    std::string title;
-    std::string body;
+    std::string titleKey;
+    std::vector<std::string> paragraphKeys;
 };
 
-// Reads {"pages": [{"title": "...", "paragraphs": ["...", ...]}, ...]} from assets/data/<name>.json;
+// Reads {"pages": [{"titleKey": "...", "paragraphKeys": ["...", ...]}, ...]} from assets/data/<name>.json;
 // throws std::runtime_error naming the file and the field when it is malformed.
 std::vector<TextPage> LoadTextPages(const std::string& name);
 
@@ -35,7 +37,8 @@ class TermsController : public Engine::Component {
 public:
     std::string source = "MenuTerms";
     std::vector<Engine::Live<Engine::Button>> tabs;
-    Engine::Live<Engine::Text> bodyText;
+    // One text per paragraph of the page shown.
+    Engine::Live<UI::Utilities::DynamicLocalizedTextSpawner> paragraphs;
     Engine::Live<Engine::ScrollRect> scrollRect;
     // Hidden: no rating-board link in this build.
     Engine::Live<Engine::Node> esrbButton;
@@ -52,7 +55,7 @@ public:
     template <typename Builder> static void Reflect(Builder& type) {
         type.Field("source", &TermsController::source)
             .Field("tabs", &TermsController::tabs)
-            .Field("bodyText", &TermsController::bodyText)
+            .Field("paragraphs", &TermsController::paragraphs)
             .Field("scrollRect", &TermsController::scrollRect)
             .Field("esrbButton", &TermsController::esrbButton)
             .Field("selectedColor", &TermsController::selectedColor)
@@ -89,8 +92,8 @@ namespace Help {
 enum class FAQCategory : std::int32_t { Calibration = 0, PlaySpace = 1, DeviceStand = 2, Bands = 3, Gameplay = 4 };
 
 struct FAQEntry {
-    std::string question;
-    std::vector<std::string> answers;
+    std::string questionKey;
+    std::vector<std::string> answerKeys;
 };
 
 struct FAQCollection {
@@ -98,14 +101,15 @@ struct FAQCollection {
     std::vector<FAQEntry> entries;
 };
 
-// Reads {"topics": [{"category": "Calibration", "entries": [{"question": "...", "answers": [...]}]}]}.
+// Reads {"topics": [{"category": "Calibration", "entries": [{"questionKey": "...", "answerKeys": [...]}]}]}.
 std::vector<FAQCollection> LoadFaq(const std::string& name);
 
 // One question: pressing it opens or closes its answer.
 class FAQEntryController : public Engine::Component {
 public:
     Engine::Live<Engine::Text> questionText;
-    Engine::Live<Engine::Text> answerText;
+    // One text per answer paragraph, under the node that opens and closes.
+    Engine::Live<UI::Utilities::DynamicLocalizedTextSpawner> answerSpawner;
     Engine::Live<Engine::Node> answer;
     void Configure(const FAQEntry& entry);
     void SetExpanded(bool expanded);
@@ -114,7 +118,7 @@ public:
 
     template <typename Builder> static void Reflect(Builder& type) {
         type.Field("questionText", &FAQEntryController::questionText)
-            .Field("answerText", &FAQEntryController::answerText)
+            .Field("answerSpawner", &FAQEntryController::answerSpawner)
             .Field("answer", &FAQEntryController::answer)
             .Method("Toggle", &FAQEntryController::Toggle);
     }

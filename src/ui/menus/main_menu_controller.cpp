@@ -21,6 +21,7 @@
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/global_overlay_canvas.h"
 #include "ui/menus/profile_screens.h"
+#include "ui/menus/menu_texts.h"
 #include "ui/menus/web_view_controller.h"
 
 namespace Kinetra::UI::Scenes::MainMenu {
@@ -260,10 +261,9 @@ void MainMenuController::HandleShowMenuRequest(MainMenus menu) {
 void MainMenuController::ShowDenied() {
     currentMenu = MainMenus::DeniedCameraAccessModal;
     SetActive(deniedAccessModal, true);
-    if (Engine::Text* message = deniedAccessMessage.Get()) {
-        const std::string& problem = WebcamTextureManager::cameraProblem;
-        message->text = problem.empty() ? "The game could not open the camera." : problem;
-    }
+    const std::string& problem = WebcamTextureManager::cameraProblem;
+    if (problem.empty()) ShowKey(deniedAccessMessage.Get(), "menu.camera.failed");
+    else ShowText(deniedAccessMessage.Get(), problem);
 }
 
 void MainMenuController::OnGameModeSelected(GameMode mode) {

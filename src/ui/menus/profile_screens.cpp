@@ -16,6 +16,7 @@
 #include "tracking/webcam/webcam_texture_manager.h"
 #include "ui/menus/camera_permission_request.h"
 #include "ui/menus/main_menu_controller.h"
+#include "ui/menus/menu_texts.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::ProfileManagement {
 namespace {
@@ -354,7 +355,7 @@ void ProfileEditingManager::EnterPage(PageState page) {
     }
     SetActive(editButton, !deleting);
     if (Engine::Button* create = createNewButton.Get()) create->interactable = !deleting;
-    if (Engine::Text* title = header.Get()) title->text = deleting ? "Choose profiles to delete" : "Profiles";
+    ShowKey(header.Get(), deleting ? "menu.edit.choose" : "menu.profiles");
     for (const auto& element : profiles) {
         if (!element) continue;
         SetActive(element->selectionGroup, deleting);
@@ -534,10 +535,10 @@ void ProfileCreationManager::Hide() {
     GetNode().SetActive(false);
 }
 
-void ProfileCreationManager::ShowMessage(const std::string& text) {
+void ProfileCreationManager::ShowMessage(const std::string& key) {
     if (Engine::Text* message = messageText.Get()) {
-        message->text = text;
-        message->GetNode().SetActive(!text.empty());
+        if (!key.empty()) MainMenu::ShowKey(message, key);
+        message->GetNode().SetActive(!key.empty());
     }
 }
 
@@ -654,7 +655,7 @@ void ProfileCreationManager::OnGalleryButtonPressed() {
         ProfileCreationManager* manager = self.Get();
         if (!manager) return;
         if (!frame) {
-            manager->ShowMessage("No picture chosen (this desktop may have no file chooser: install zenity).");
+            manager->ShowMessage("menu.photo.nochooser");
             return;
         }
         Engine::PixelImage picture;
@@ -667,11 +668,11 @@ void ProfileCreationManager::OnGalleryButtonPressed() {
 
 void ProfileCreationManager::OnPictureReturned(const Engine::PixelImage* picture) {
     if (!picture || picture->Empty() || picture->rgba.size() != static_cast<std::size_t>(picture->width) * picture->height * 4) {
-        ShowMessage("No picture came from the camera.");
+        ShowMessage("menu.photo.none");
         return;
     }
     if (picture->width > Engine::PixelImage::MaxImageSide || picture->height > Engine::PixelImage::MaxImageSide) {
-        ShowMessage("That picture is too large (more than 8192 pixels a side).");
+        ShowMessage("menu.photo.toolarge");
         return;
     }
     PlayUiSound(SFX::UiSoundType::PhotoSnapshot);

@@ -306,7 +306,8 @@ public:
     }
 
 private:
-    void ShowMessage(const std::string& text);
+    // Shows the string of key (empty: hides the message).
+    void ShowMessage(const std::string& key);
     void CreateIconTiles();
     Engine::Routine PhotoCountdown();
 

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "ui/menus/main_menu_controller.h"
+#include "ui/menus/menu_texts.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::WebView {
 namespace {
@@ -21,11 +22,6 @@ std::string HostOf(const std::string& url) {
     const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
     const auto end = url.find_first_of("/?#", start);
     return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::string SpacesEscaped(std::string url) {
-    for (std::size_t at = url.find(' '); at != std::string::npos; at = url.find(' ', at + 3)) url.replace(at, 1, "%20");
-    return url;
 }
 
 }  // namespace
@@ -45,14 +41,28 @@ void WebViewController::OnTeardown() {
     if (Live().Get() == this) Live() = Engine::Live<WebViewController>();
 }
 
-void WebViewController::CreateWebView(const std::string& address, const std::string& title) {
+void WebViewController::CreateWebView(const std::string& address, const std::string& title) { Show(address, title, LinkKind::Fixed); }
+
+void WebViewController::CreateOutsideLinkPrompt(const std::string& address) { Show(address, {}, LinkKind::Outside); }
+
+void WebViewController::Show(const std::string& address, const std::string& title, LinkKind kind) {
     WebViewController* view = Instance();
     if (!view) throw std::logic_error("No instance of WebViewController exists. Please add one to DDOL.");
-    view->url = SpacesEscaped(address);
-    if (Engine::Text* name = view->titleText.Get()) name->text = title.empty() ? HostOf(view->url) : title;
-    if (Engine::Text* shown = view->addressText.Get()) shown->text = view->url;
-    if (Engine::Text* status = view->statusText.Get())
-        status->text = view->url.rfind("http", 0) == 0 ? "This page opens in your web browser." : "This address cannot be opened.";
+    const LinkCheck check = LinkPolicy::Check(address, kind);
+    view->url = check.url;
+    view->kind = kind;
+    const std::string host = check.host.empty() ? HostOf(check.url) : check.host;
+    ShowText(view->titleText.Get(), title.empty() ? host : title);
+    ShowText(view->addressText.Get(), view->url);
+    if (!check.allowed) {
+        Engine::Log::Warning("Link refused: ", check.reason, " (", view->url, ")");
+        ShowText(view->statusText.Get(), MenuString("menu.web.refused", {check.reason}));
+    } else if (kind == LinkKind::Outside) {
+        ShowText(view->statusText.Get(), MenuString("menu.web.outside", {host}));
+    } else {
+        ShowKey(view->statusText.Get(), "menu.web.opens");
+    }
+    if (Engine::Node* open = view->openButton.Get()) open->SetActive(check.allowed);
     if (view->panel) view->panel->SetActive(true);
 }
 
@@ -77,7 +87,8 @@ const std::string& WebViewController::CurrentUrl() {
 
 void WebViewController::OpenInBrowser() {
     PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
-    if (url.rfind("http", 0) != 0) return;
+    // Checked again: what is opened is what the player saw and what the policy allows now.
+    if (!LinkPolicy::Check(url, kind).allowed) return;
     std::string refused;
     if (opener) refused = opener(url);
     else if (const auto result = Core::UrlOpener::Open(url);
@@ -85,7 +96,7 @@ void WebViewController::OpenInBrowser() {
         refused = result.error.empty() ? "refused" : result.error;
     if (!refused.empty()) {
         Engine::Log::Warning("Link refused: ", refused, " (", url, ")");
-        if (Engine::Text* status = statusText.Get()) status->text = "Could not open " + url + ": " + refused;
+        ShowText(statusText.Get(), MenuString("menu.web.failed", {url, refused}));
         return;
     }
     CloseButtonPressed();

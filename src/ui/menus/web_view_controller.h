@@ -1,7 +1,9 @@
 // The in-game stand-in for a web page: there is no browser engine inside the game, so a page shows
 // as a panel with its name and address, "Open in browser" and "Back". Confirming hands the address to
-// the link opener (`opener`); the panel covers the screen, so nothing beneath takes input. One instance
-// kept across scenes (placed with the persistent start-up objects).
+// the link opener (`opener`); the panel covers the screen, so nothing beneath takes input. The game's
+// own links must be on the allow-list (LinkPolicy); a link from outside shows its host and is opened
+// only when confirmed; a refused address shows why and offers only "Back". One instance kept across
+// scenes (placed with the persistent start-up objects).
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include "engine/node.h"
 #include "engine/object.h"
 #include "engine/render/text.h"
+#include "ui/menus/link_policy.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::WebView {
 
@@ -21,13 +24,18 @@ public:
     Engine::Live<Engine::Text> titleText;
     Engine::Live<Engine::Text> addressText;
     Engine::Live<Engine::Text> statusText;
+    // Hidden while the address is refused.
+    Engine::Live<Engine::Node> openButton;
 
     // Replaces the link opener (Core::UrlOpener) in tests: returns the reason when refused, empty when
     // handed over.
     static inline std::function<std::string(const std::string& url)> opener;
 
     // Throws "No instance of WebViewController exists. Please add one to DDOL." without an instance.
+    // A link of the game's own (checked against the allow-list).
     static void CreateWebView(const std::string& url, const std::string& title = {});
+    // A link that came from outside: its host is shown and it opens only when confirmed.
+    static void CreateOutsideLinkPrompt(const std::string& url);
     static void CloseButtonPressed();
     static bool IsOpen();
     static const std::string& CurrentUrl();
@@ -44,12 +52,15 @@ public:
             .Field("titleText", &WebViewController::titleText)
             .Field("addressText", &WebViewController::addressText)
             .Field("statusText", &WebViewController::statusText)
+            .Field("openButton", &WebViewController::openButton)
             .Method("OpenInBrowser", &WebViewController::OpenInBrowser)
             .Method("Close", &WebViewController::Close);
     }
 
 private:
+    static void Show(const std::string& address, const std::string& title, LinkKind kind);
     std::string url;
+    LinkKind kind = LinkKind::Fixed;
 };
 
 }  // namespace Kinetra::UI::Scenes::MainMenu::WebView
