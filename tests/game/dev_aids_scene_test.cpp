@@ -177,6 +177,10 @@ TEST_F(DevAidsScene, TheSliderMovesTheMusicAndTheMovesFollowBothWays) {
         for (const int key : keys) EXPECT_GT(track->Event(static_cast<std::size_t>(key)).EndSample(), row.middle) << "event " << key << " is behind";
         before = Gameplay::MoveManager::Instance()->activeMoves;
         EXPECT_FALSE(before.empty());
+        // The slider shows where the music went on to, without seeking there again.
+        Step();
+        EXPECT_NEAR(slider.NormalizedValue(), static_cast<double>(music.SampleTime()) / songSamples, 1e-4);
+        EXPECT_GT(music.SampleTime(), row.middle);
     }
 }
 

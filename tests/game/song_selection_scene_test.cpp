@@ -225,6 +225,24 @@ TEST_F(SongSelectionScene, APlayerPicksASongAndEasyWithAHeldHand) {
     EXPECT_TRUE(log.Texts(Engine::LogLevel::Error).empty());
 }
 
+// Two people: player 1 reaches in and holds the centred song; then both stand with their hands at
+// their sides under the difficulty panels, which must not choose for them.
+TEST_F(SongSelectionScene, InVersusAHeldHandPicksAndHandsAtRestChooseNoDifficulty) {
+    if (!std::filesystem::exists(Engine::Pose::PoseModelData::InstalledPath()))
+        GTEST_SKIP() << "no pose model at " << Engine::Pose::PoseModelData::InstalledPath();
+    Open("sim:" + Engine::Paths::Asset("sim/pick-song-versus.json").string(), GameManager::GameMode::Versus);
+    for (int frame = 0; frame < 330; ++frame) Step();
+    ASSERT_TRUE(SongSelectionManager::HasInstance());
+    EXPECT_EQ(GameplayConfiguration::currentSongID, Song(0).guid);
+    EXPECT_EQ(Loaded(), Song(0).folder.filename().string());
+    ASSERT_TRUE(Manager().IsSelectingDifficulty());
+    EXPECT_TRUE(Manager().p1DifficultySelectionRoot->ActiveSelf());
+    EXPECT_TRUE(Manager().p2DifficultySelectionRoot->ActiveSelf());
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Information, "plays Easy"));
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Information, "plays Hard"));
+    EXPECT_EQ(Manager().RunsStarted(), 0);
+}
+
 TEST_F(SongSelectionScene, BadInputKeepsTheWheelUsable) {
     Open("none", GameManager::GameMode::Solo);
     UntilPickable();

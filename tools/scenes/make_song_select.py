@@ -211,7 +211,7 @@ def item_template():
         node("Card", [rect((0, 0), (1, 1), (0, 0), (0, 0)), text("", 132, (1, 1, 1, 0.92), bold=True)], id="itemFallback", active=False),
         badge,
         # A song of the player's own: its state while it is charted (or why it was refused) and a badge.
-        node("Status", [rect((0.5, 0.5), (0.5, 0.5), (0, 22), (286, 150)), text("", 24, bold=True, horizontalOverflow="Wrap")],
+        node("Status", [rect((0.5, 0.5), (0.5, 0.5), (0, 22), (300, 150)), text("", 22, bold=True, horizontalOverflow="Wrap")],
              id="userStatus", active=False),
         node("Progress", [rect((0.5, 0.5), (0.5, 0.5), (0, -62), (250, 18)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", 9)], [
             node("Fill", [rect((0, 0), (0, 1), (0, 0), (0, 0), pivot=(0, 0.5)), image(ACCENT + [1], "RoundedRectangle", 9)],

@@ -54,6 +54,9 @@ const SongData* FindSong(std::string_view guidOrFolderName) {
 const SongData& AddSongFolder(const fs::path& folder) {
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(folder, error);
+    // A shipped song's own folder, or one added before, is that song.
+    for (const auto& song : SongDataCollection::Shipped().songList)
+        if (fs::weakly_canonical(song->folder, error) == canonical) return *song;
     for (const auto& song : Added())
         if (fs::weakly_canonical(song->folder, error) == canonical) return *song;
     auto song = SongData::LoadPack(folder);

@@ -14,8 +14,8 @@ namespace Kinetra::Gameplay {
 const SongData* FindSong(std::string_view guidOrFolderName);
 
 // Loads a song folder from outside the shipped list (the folder holding song.json) so that FindSong
-// finds it; the same folder twice is loaded once. Throws std::runtime_error with the reason, also
-// when its guid is another song's.
+// finds it; the same folder twice is loaded once, and a shipped song's folder is that song. Throws
+// std::runtime_error with the reason, also when its guid is another song's.
 const SongData& AddSongFolder(const std::filesystem::path& folder);
 
 // A song the player has charted in songsFolder (<data>/songs), by its folder's name or its guid, read

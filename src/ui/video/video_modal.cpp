@@ -310,6 +310,13 @@ void VideoModal::OnUpdate() {
         const auto texture = player->GetTexture();
         if (texture && image->GetTexture() != texture) image->SetTexture(texture);
     }
+    // On a desktop a moved mouse wakes the controls too, as players of any video expect.
+    const glm::vec2 mouse = Engine::Input::MousePosition();
+    if (mouse != lastMouse) {
+        if (lastMouseKnown) ResetTimeToHideControls(false);
+        lastMouse = mouse;
+        lastMouseKnown = true;
+    }
     const bool recent = Now() - lastActionTime <= SecondsToHideControls;
     if (Engine::CanvasGroup* group = controls.Get()) {
         const float step = ControlsFadeSpeed * GetWorld().Time().unscaledDeltaTime;

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <functional>
+
+#include <glm/vec2.hpp>
 #include <string>
 
 #include "engine/component.h"
@@ -137,6 +139,8 @@ private:
     int shownPlayedSecond = -1;
     int shownRemainingSecond = -1;
     std::string timeText;
+    glm::vec2 lastMouse{0.0f};
+    bool lastMouseKnown = false;
     // The markers' look before the modal opened over a live camera; restored on closing.
     bool savedRendering = false;
     PointRendering::PlayerRenderingMode savedP1{};

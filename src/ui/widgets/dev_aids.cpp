@@ -45,6 +45,17 @@ void ChoreographyScrubber::OnEnable() {
     });
 }
 
+void ChoreographyScrubber::OnUpdate() {
+    if (!followMusic || !listenedTo_ || listenedTo_->IsPressed()) return;
+    Engine::Audio::MusicEventPlayer* player = Player();
+    if (!player || !player->LoadedChoreography()) return;
+    const double songSamples = player->LengthSeconds() * player->SampleRate();
+    if (!(songSamples > 0)) return;
+    // Set without the change event: showing the place must not seek to it.
+    const double fraction = std::clamp(static_cast<double>(player->SampleTime()) / songSamples, 0.0, 1.0);
+    listenedTo_->value = listenedTo_->minValue + static_cast<float>(fraction) * (listenedTo_->maxValue - listenedTo_->minValue);
+}
+
 void ChoreographyScrubber::OnDisable() {
     if (listenedTo_ && token_ != 0) listenedTo_->onValueChanged.RemoveListener(token_);
     token_ = 0;

@@ -1,7 +1,8 @@
 // Testers' aids on screens of development builds.
 //   ChoreographyScrubber       a slider over the song: moving it seeks the music to that fraction of the
 //                              song and clears the moves on the grids; the move manager then makes the
-//                              moves of wherever the music now is.
+//                              moves of wherever the music now is. While not held, the slider shows
+//                              where the music is ("followMusic").
 //   DebugConsoleConfiguration  on enable, allows the in-game debug panel only when this build's app
 //                              identifier is the development build's ("developmentIdentifier"); in any
 //                              other build the panel is closed and its key does nothing.
@@ -26,6 +27,7 @@ class ChoreographyScrubber : public Engine::Component {
 public:
     // Empty: the slider on this node.
     Engine::Live<Engine::Slider> slider;
+    bool followMusic = true;
 
     // Seeks the music to `fraction` (0..1, clamped) of the song and clears the moves; nothing before a
     // song is loaded.
@@ -35,10 +37,13 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnUpdate() override;
 
     template <typename Builder>
     static void Reflect(Builder& type) {
-        type.Field("slider", &ChoreographyScrubber::slider).Method("Scrub", &ChoreographyScrubber::Scrub);
+        type.Field("slider", &ChoreographyScrubber::slider)
+            .Field("followMusic", &ChoreographyScrubber::followMusic)
+            .Method("Scrub", &ChoreographyScrubber::Scrub);
     }
 
 private:

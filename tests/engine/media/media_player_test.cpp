@@ -164,8 +164,10 @@ TEST_F(MediaPlayerTest, SoundPlaysWithThePictureAndStopsWithIt) {
     EXPECT_EQ(mixer.ActiveVoiceCount(), 1u) << "the sound starts with the first image";
     std::vector<float> block(4800 * 2);
     float loudest = 0;
-    // The stream decodes ahead on its own thread; mix until the tone arrives.
-    for (int attempt = 0; attempt < 200 && loudest < 0.1f; ++attempt) {
+    // The stream decodes ahead on its own thread; mix until the tone arrives (the deadline only bounds
+    // a broken run: a loaded machine may take seconds).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (loudest < 0.1f && std::chrono::steady_clock::now() < deadline) {
         mixer.Mix(block);
         for (const float sample : block) loudest = std::max(loudest, std::abs(sample));
         if (loudest < 0.1f) std::this_thread::sleep_for(std::chrono::milliseconds(5));

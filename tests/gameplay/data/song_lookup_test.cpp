@@ -70,6 +70,7 @@ TEST_F(SongLookupTest, ShippedAddedAndUserSongsByNameOrGuid) {
         {"user song by folder", "my-song", "11111111-2222-5333-8444-555555555555"},
         {"user song by guid, once added", "11111111-2222-5333-8444-555555555555", "11111111-2222-5333-8444-555555555555"},
         {"a song folder by path", (root / "elsewhere" / "party-mix").string(), "66666666-7777-5888-8999-aaaaaaaaaaaa"},
+        {"a shipped song's folder by path", (shipped.folder / ".").string(), shipped.guid},
         {"an added folder by its name", "party-mix", "66666666-7777-5888-8999-aaaaaaaaaaaa"},
         {"nothing", "no-such-song", ""},
         {"a folder without song.json", (root / "elsewhere").string(), ""},

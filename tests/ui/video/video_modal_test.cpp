@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../../media/sfx/sfx_test_support.h"
+#include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/media/media_player.h"
 #include "engine/render/canvas.h"
@@ -19,6 +20,7 @@
 #include "engine/world.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "support/camera_test_media.h"
+#include "ui/pointrendering/render_tracked_players.h"
 #include "ui/ui_components.h"
 #include "ui/video/video_modal.h"
 
@@ -246,6 +248,31 @@ TEST_F(VideoModalTest, NothingBeneathTheOpenModalIsReachable) {
     modal->SetActive(false);
     world.Step(Step);
     EXPECT_TRUE(Engine::EventSystem::IsReachable(world, button->GetNode(), centre));
+}
+
+TEST_F(VideoModalTest, OverALiveCameraTheHandsSelectWhileOpenAndGetTheirLookBack) {
+    using Kinetra::Core::GameManager;
+    using Kinetra::UI::PointRendering::PlayerRenderingMode;
+    using Kinetra::UI::PointRendering::RenderTrackedPlayers;
+    const struct {
+        const char* what;
+        GameManager::GameState state;
+        PlayerRenderingMode whileOpen;
+    } cases[] = {
+        {"calibration: hand selectors", GameManager::GameState::Calibration, PlayerRenderingMode::HandSelection},
+        {"menu (camera idle): left alone", GameManager::GameState::Idle, PlayerRenderingMode::AllPoints},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        GameManager::SetGameState(entry.state);
+        RenderTrackedPlayers::P1CurrentRenderingMode = PlayerRenderingMode::AllPoints;
+        Open(Clip());
+        EXPECT_EQ(RenderTrackedPlayers::P1CurrentRenderingMode, entry.whileOpen);
+        modal->SetActive(false);
+        world.Step(Step);
+        EXPECT_EQ(RenderTrackedPlayers::P1CurrentRenderingMode, PlayerRenderingMode::AllPoints);
+    }
+    GameManager::SetGameState(GameManager::GameState::Idle);
 }
 
 }  // namespace
