@@ -110,6 +110,7 @@ void RegisterUIComponents() {
     registry.Register<Profiles::ProfileSelectionManager>("ProfileSelectionManager");
     registry.Register<Profiles::ProfileEditingManager>("ProfileEditingManager");
     registry.Register<Profiles::ProfileCreationManager>("ProfileCreationManager");
+    registry.Register<Profiles::PhotoCropper>("PhotoCropper");
     registry.Register<Profiles::ListElements::SortableProfileElement>("SortableProfileElement");
     registry.Register<Profiles::ListElements::ProfileIconElement>("ProfileIconElement");
 }

@@ -761,8 +761,16 @@ TEST_F(MenuScene, APhotoFromTheCameraBecomesARoundProfilePicture) {
     Press("CreatePhoto");
     EXPECT_TRUE(creation->fullScreenBlackout->ActiveSelf()) << "the countdown runs over the live picture";
     EXPECT_EQ(creation->countdownText->text, "3");
-    for (int frame = 0; frame < 60 * 4 && creation->CurrentState() != Profiles::ProfileCreationManager::ScreenState::ConfirmPhoto; ++frame)
-        Step();
+    auto* cropper = creation->cropper.Get();
+    ASSERT_NE(cropper, nullptr);
+    for (int frame = 0; frame < 60 * 4 && !cropper->IsOpen(); ++frame) Step();
+    ASSERT_TRUE(cropper->IsOpen()) << "the photo opens in the cropper";
+    // Centred on a head the pose model found, not on the middle of the picture.
+    const glm::vec2 middle(320.0f, 240.0f);
+    EXPECT_GT(glm::length(creation->OpeningCentre() - middle), 20.0f);
+    EXPECT_LT(creation->OpeningSide(), 480);
+    EXPECT_EQ(cropper->Centre(), creation->OpeningCentre());
+    Press("CropUse");
     ASSERT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::ConfirmPhoto);
     EXPECT_TRUE(creation->IsUserPhoto());
     EXPECT_FALSE(creation->fullScreenBlackout->ActiveSelf());
@@ -783,6 +791,64 @@ TEST_F(MenuScene, APhotoFromTheCameraBecomesARoundProfilePicture) {
     ASSERT_EQ(selection->profiles.size(), 1u);
     if (std::getenv("KINETRA_MENU_SHOTS")) {
         loop->RequestScreenshot({world.Time().frameCount + 2, "/tmp/m/photo-selection.png"});
+        Step(3);
+    }
+}
+
+// The cropper by keys, buttons and a drag on a picture with no person: blue on the right half, red on the
+// left. It opens on the largest centred circle; what it cuts out is where it was moved to.
+TEST_F(MenuScene, TheCropperMovesAndZoomsByKeysButtonsAndDragAndCancelChangesNothing) {
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
+    Open(MainMenus::ProfileSelection);
+    Press("SelectNew");
+    auto* creation = world.FindFirst<Profiles::ProfileCreationManager>();
+    ASSERT_NE(creation, nullptr);
+    Engine::PixelImage picture(1024, 768, Engine::Color{0.9f, 0.1f, 0.1f, 1});
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = picture.width / 2; x < picture.width; ++x) {
+            std::uint8_t* pixel = picture.Pixel(x, y);
+            pixel[0] = 20;
+            pixel[2] = 230;
+        }
+    creation->OnPictureReturned(&picture);
+    Step();
+    auto* cropper = creation->cropper.Get();
+    ASSERT_TRUE(cropper->IsOpen());
+    EXPECT_EQ(cropper->Centre(), glm::vec2(512, 384));
+    EXPECT_EQ(cropper->Side(), 768);
+    EXPECT_FALSE(Engine::EventSystem::CanFocus(world, *Find("CreatePhoto"))) << "the creation screen beneath takes nothing";
+
+    // Escape cancels: the screen stays as it was.
+    EXPECT_TRUE(Back());
+    EXPECT_FALSE(cropper->IsOpen());
+    EXPECT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::IconSelect);
+    EXPECT_TRUE(creation->Picture().Empty());
+
+    creation->OnPictureReturned(&picture);
+    Step();
+    Key(SDLK_PLUS);
+    EXPECT_EQ(cropper->Side(), 668) << "+ zooms in";
+    Press("CropZoomIn");
+    Press("CropZoomIn");
+    const int side = cropper->Side();
+    EXPECT_LT(side, 520);
+    Key(SDLK_LEFT);
+    EXPECT_LT(cropper->Centre().x, 512.0f) << "the arrows move the circle, not the focus";
+    for (int press = 0; press < 30; ++press) Press("CropRight");
+    EXPECT_EQ(cropper->Centre().x, 1024.0f - static_cast<float>(side) / 2) << "held inside the picture";
+    Engine::PointerEventData drag;
+    drag.delta = {0.0f, 40.0f};
+    cropper->OnDrag(drag);
+    EXPECT_LT(cropper->Centre().y, 384.0f) << "dragging up moves the circle up the picture";
+    Key(SDLK_RETURN);
+    ASSERT_EQ(creation->CurrentState(), Profiles::ProfileCreationManager::ScreenState::ConfirmPhoto);
+    ASSERT_EQ(creation->Picture().width, 512);
+    const std::uint8_t* centre = creation->Picture().Pixel(256, 256);
+    EXPECT_GT(centre[2], 200) << "cut from the right half";
+    EXPECT_LT(centre[0], 50);
+    if (std::getenv("KINETRA_MENU_SHOTS")) {
+        creation->OnPictureReturned(&picture);
+        loop->RequestScreenshot({world.Time().frameCount + 2, "/tmp/m/cropper.png"});
         Step(3);
     }
 }

@@ -778,13 +778,52 @@ def creation_screen():
         ], node_id="createInitialsBox"),
         node("Keys", [rect((0, -90), (1000, 300))], keys),
     ], node_id="createInitialsScreen", active=False)
+    crop = ref("createCropArea", "PhotoCropper")
+
+    def chevron(degrees):
+        """An arrow head of two bars, pointing right before it is turned by degrees."""
+        bars = [node("Bar%d" % k, [rect((-6, 11 * sign), (34, 10)), image(INK, "RoundedRectangle", cornerRadius=5)])
+                for k, sign in ((1, 1), (2, -1))]
+        bars[0]["rotation"] = [0, 0, -45]
+        bars[1]["rotation"] = [0, 0, 45]
+        made = node("Arrow", [rect(size=(40, 40))], bars)
+        made["rotation"] = [0, 0, degrees]
+        return made
+
+    crop_buttons = []
+    for prefix, pos, method, degrees in (("cropLeft", (-590, -10), "MoveLeft", 180), ("cropRight", (-390, -10), "MoveRight", 0),
+                                         ("cropUp", (-490, 90), "MoveUp", 90), ("cropDown", (-490, -110), "MoveDown", -90)):
+        button = hold_button(prefix, "", pos, [call(crop, method)], size=(96, 90), font=40, centred=True)
+        button["children"].append(chevron(degrees))
+        crop_buttons.append(button)
+    crop_buttons += [hold_button(prefix, label, pos, [call(crop, method)], size=(96, 90), font=44, centred=True)
+                     for prefix, label, pos, method in (("cropZoomIn", "+", (490, 60), "ZoomIn"),
+                                                        ("cropZoomOut", "-", (490, -80), "ZoomOut"))]
+    cropper = node("Cropper", [rect(stretch=True), image((0.02, 0.03, 0.06, 1), raycast=True)], [
+        node("Title", [rect((0, 300), (900, 56)), text(TEXT["crop.title"], 40, bold=True)]),
+        node("Hint", [rect((0, 256), (1100, 34)), text(TEXT["crop.hint"], 22, SOFT)]),
+        node("Area", [rect((0, -10), (680, 440)), image((1, 1, 1, 0.04), "RoundedRectangle", raycast=True, cornerRadius=12),
+                      {"type": "PhotoCropper", "fields": {"photo": ref("createCropPhoto", "RawImage"),
+                                                          "circle": ref("createCropCircle", "RectTransform"),
+                                                          "screen": ref("createCropper"),
+                                                          "selectOnEnable": True}}], [
+            node("Photo", [rect((0, 0), (680, 440)), {"type": "RawImage", "fields": {"raycastTarget": False}}], [
+                node("Circle", [{"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1],
+                                                                      "sizeDelta": [200, 200]}},
+                                image(ACCENT, "Ring", ringThickness=0.07)], node_id="createCropCircle"),
+            ], node_id="createCropPhoto"),
+        ], node_id="createCropArea"),
+        *crop_buttons,
+        hold_button("cropCancel", TEXT["cancel"], (-200, 70), [call(crop, "Cancel")], size=(360, 96), anchor=(0.5, 0)),
+        hold_button("cropUse", TEXT["crop.use"], (200, 70), [call(crop, "Crop")], size=(360, 96), anchor=(0.5, 0)),
+    ], node_id="createCropper", active=False)
     return node("Creation", [rect(stretch=True), {"type": "ProfileCreationManager", "fields": {
         "confirmButton": ref("createConfirm", "Button"), "confirmButtonNode": ref("createConfirm"),
         "fullScreenBlackout": ref("createBlackout"), "countdownText": ref("createCountdown", "Text"),
         "iconScreen": ref("createIconScreen"), "iconContent": ref("createIcons", "RectTransform"),
         "confirmPhotoScreen": ref("createPhotoScreen"), "confirmationDisplay": ref("createPhotoShown", "RawImage"),
         "initialsScreen": ref("createInitialsScreen"), "initialBox": ref("createInitialsBox", "InputField"),
-        "messageText": ref("createMessage", "Text")}}], [
+        "messageText": ref("createMessage", "Text"), "cropper": ref("createCropArea", "PhotoCropper")}}], [
         node("Backdrop", [rect(stretch=True), image((0.02, 0.03, 0.06, 0.7), raycast=True)]),
         title_bar("create", TEXT["create.title"], [call(mgr, "Back")]),
         icon_screen, photo_screen, initials_screen,
@@ -795,6 +834,7 @@ def creation_screen():
         node("Blackout", [rect(stretch=True), image((0, 0, 0, 0.25), raycast=True)], [
             node("Countdown", [rect((0, 0), (300, 300)), text("", 220, bold=True)], node_id="createCountdown")],
              node_id="createBlackout", active=False),
+        cropper,
     ], node_id="profileCreation", active=False)
 
 

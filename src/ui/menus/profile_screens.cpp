@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/world.h"
 #include "storage/profiles/profile_manager.h"
+#include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
 #include "tracking/webcam/camera_manager.h"
 #include "tracking/webcam/webcam_texture_manager.h"
 #include "ui/menus/camera_permission_request.h"
@@ -675,12 +676,48 @@ void ProfileCreationManager::OnPictureReturned(const Engine::PixelImage* picture
         ShowMessage("menu.photo.toolarge");
         return;
     }
-    PlayUiSound(SFX::UiSoundType::PhotoSnapshot);
-    // Centred, the largest circle the picture holds.
-    tempPicture = PhotoCroppingController::CropToCircle(*picture, picture->width / 2, picture->height / 2, std::min(picture->width, picture->height));
-    isUserPhoto = true;
     ShowMessage("");
-    EnterState(ScreenState::ConfirmPhoto);
+    FindOpeningCircle(*picture);
+    const auto cropped = [this](const Engine::PixelImage& result) {
+        PlayUiSound(SFX::UiSoundType::PhotoSnapshot);
+        tempPicture = result;
+        isUserPhoto = true;
+        EnterState(ScreenState::ConfirmPhoto);
+    };
+    PhotoCropper* crop = cropper.Get();
+    if (!crop) {
+        cropped(PhotoCroppingController::CropToCircle(*picture, static_cast<int>(openingCentre.x), static_cast<int>(openingCentre.y),
+                                                      openingSide));
+        return;
+    }
+    // A cancelled crop leaves the screen as it was.
+    crop->Open(*picture, openingCentre, openingSide, cropped, [] { PlayUiSound(SFX::UiSoundType::Cancel); });
+}
+
+void ProfileCreationManager::FindOpeningCircle(const Engine::PixelImage& picture) {
+    openingCentre = {static_cast<float>(picture.width) * 0.5f, static_cast<float>(picture.height) * 0.5f};
+    openingSide = std::min(picture.width, picture.height);
+    auto* provider = GetNode().GetWorld().FindFirst<Core::BodyTracking::PoseModelSkeletalPointProvider>();
+    if (!provider) return;
+    Engine::CameraFrame frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = picture.rgba;
+    const auto skeletons = provider->PredictSynchronous(frame);
+    if (!skeletons) return;
+    using Core::BodyTracking::BodyPointType;
+    const Core::BodyTracking::TrackedSkeletalPoints* best = nullptr;
+    for (const auto& skeleton : *skeletons)
+        if (!best || skeleton.GetPoint(BodyPointType::Head).z > best->GetPoint(BodyPointType::Head).z) best = &skeleton;
+    constexpr float MinConfidence = 0.3f;
+    if (!best || best->GetPoint(BodyPointType::Head).z < MinConfidence) return;
+    const glm::vec2 size(static_cast<float>(picture.width), static_cast<float>(picture.height));
+    const glm::vec2 head = glm::vec2(best->GetPoint(BodyPointType::Head)) * size;
+    const glm::vec2 shoulders =
+        (glm::vec2(best->GetPoint(BodyPointType::LeftShoulder)) + glm::vec2(best->GetPoint(BodyPointType::RightShoulder))) * 0.5f * size;
+    const float reach = glm::length(head - shoulders);
+    openingCentre = head;
+    if (reach > 1.0f) openingSide = std::clamp(static_cast<int>(reach * 3.0f), std::min(PhotoCropper::MinSide, openingSide), openingSide);
 }
 
 void ProfileCreationManager::OnInitialsChanged(const std::string& text) {
@@ -720,6 +757,10 @@ void ProfileCreationManager::Confirm() {
 }
 
 void ProfileCreationManager::Back() {
+    if (PhotoCropper* crop = cropper.Get(); crop && crop->IsOpen()) {
+        crop->Cancel();
+        return;
+    }
     PlayUiSound(SFX::UiSoundType::Back);
     switch (currentState) {
         case ScreenState::IconSelect: ProfileManagerUI::GoToMenu(ProfileManagerUI::CreationBackTarget); return;

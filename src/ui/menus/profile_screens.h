@@ -23,6 +23,7 @@
 #include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "engine/routine.h"
+#include "ui/menus/photo_cropper.h"
 #include "ui/widgets/player_icon_controller.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::ProfileManagement {
@@ -262,6 +263,8 @@ public:
     Engine::Live<Engine::Node> initialsScreen;
     Engine::Live<Engine::InputField> initialBox;
     Engine::Live<Engine::Text> messageText;
+    // Opens on every photo, centred on the head the pose model finds in it.
+    Engine::Live<PhotoCropper> cropper;
     std::string iconTemplate = "ProfileIconTile";
 
     ScreenState CurrentState() const { return currentState; }
@@ -277,6 +280,10 @@ public:
     void OnGalleryButtonPressed();
     // A picture arrived (photo or chosen file): cut it, or say why not.
     void OnPictureReturned(const Engine::PixelImage* picture);
+    // Where the cropper opens on a picture: the head of the most certain person the pose model finds
+    // (a circle three head-to-shoulder lengths across), else the largest centred circle.
+    glm::vec2 OpeningCentre() const { return openingCentre; }
+    int OpeningSide() const { return openingSide; }
     void OnInitialsChanged(const std::string& text);
     void Confirm();
     void Back();
@@ -296,6 +303,7 @@ public:
             .Field("initialsScreen", &ProfileCreationManager::initialsScreen)
             .Field("initialBox", &ProfileCreationManager::initialBox)
             .Field("messageText", &ProfileCreationManager::messageText)
+            .Field("cropper", &ProfileCreationManager::cropper)
             .Field("iconTemplate", &ProfileCreationManager::iconTemplate)
             .Method("OnCameraButtonPressed", &ProfileCreationManager::OnCameraButtonPressed)
             .Method("OnGalleryButtonPressed", &ProfileCreationManager::OnGalleryButtonPressed)
@@ -315,6 +323,9 @@ private:
     Engine::PixelImage tempPicture;
     std::string tempInitials;
     bool isUserPhoto = false;
+    glm::vec2 openingCentre{0.0f};
+    int openingSide = 0;
+    void FindOpeningCircle(const Engine::PixelImage& picture);
     bool tilesMade = false;
     Engine::EventToken initialsToken = 0;
 };
