@@ -1,6 +1,7 @@
-// What a language costs. BM_LanguageSwitch: the tutorial scene (the most bound texts of any scene, every
-// node shown) switching en -> ar -> ja -> en, each switch and the frame that draws it, on one thread;
-// the target is 50 ms a switch (BM_TutorialFrame is the frame without one). BM_SteadyFrameWith60BoundTexts: a frame of 60 bound texts after a
+// What a language costs. BM_LanguageSwitch: a scene with every node shown (0: the tutorial, 1: the
+// gameplay scene, the most bound texts of any scene: song wheel, pause menu, results) switching
+// en -> ar -> ja -> en, each switch and the frame that draws it, on one thread; the target is 50 ms a
+// switch (BM_SceneFrame is the frame without one). BM_SteadyFrameWith60BoundTexts: a frame of 60 bound texts after a
 // switch has settled; the targets are no string lookup and no allocation on the frame's thread.
 #include <benchmark/benchmark.h>
 
@@ -53,9 +54,12 @@ struct Screen {
     std::unique_ptr<Engine::RenderLoop> loop;
 };
 
-// The tutorial scene loaded as the game loads it, every node shown.
-void ShowTutorial(Screen& screen, benchmark::State& state) {
-    auto load = screen.world.LoadSceneAsync("Tutorial");
+const char* const Scenes[] = {"Tutorial", "Gameplay"};
+
+// The scene of the benchmark's argument loaded as the game loads it, every node shown.
+void ShowScene(Screen& screen, benchmark::State& state) {
+    state.SetLabel(Scenes[state.range(0)]);
+    auto load = screen.world.LoadSceneAsync(Scenes[state.range(0)]);
     screen.Steps(3);
     if (load->failed) return state.SkipWithError(load->error.c_str());
     for (Engine::Scene* scene : screen.world.LoadedScenes())
@@ -65,7 +69,7 @@ void ShowTutorial(Screen& screen, benchmark::State& state) {
 
 void BM_LanguageSwitch(benchmark::State& state) {
     Screen screen;
-    ShowTutorial(screen, state);
+    ShowScene(screen, state);
     const std::vector<std::string> languages = {"ar", "ja", "en"};
     std::size_t next = 0;
     const auto bound = screen.world.FindAll<Kinetra::Localization::LocalizedText>().size();
@@ -76,13 +80,13 @@ void BM_LanguageSwitch(benchmark::State& state) {
     state.counters["bound_texts"] = static_cast<double>(bound);
 }
 // The same frame without a switch: what the switch itself adds is the difference.
-void BM_TutorialFrame(benchmark::State& state) {
+void BM_SceneFrame(benchmark::State& state) {
     Screen screen;
-    ShowTutorial(screen, state);
+    ShowScene(screen, state);
     for (auto _ : state) screen.world.Step(FrameSeconds);
 }
-BENCHMARK(BM_TutorialFrame)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LanguageSwitch)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFrame)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanguageSwitch)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyFrameWith60BoundTexts(benchmark::State& state) {
     Screen screen;

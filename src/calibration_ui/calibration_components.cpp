@@ -5,6 +5,7 @@
 #include "calibration_ui/calibration_skipper.h"
 #include "calibration_ui/onboarding_controller.h"
 #include "calibration_ui/tutorial_prompt.h"
+#include "calibration_ui/tutorial_video_player.h"
 #include "calibration_ui/calibration_touch_point.h"
 #include "calibration_ui/calibration_ui_controller.h"
 #include "calibration_ui/calibration_warnings_controller.h"
@@ -26,6 +27,7 @@ void RegisterCalibrationComponents() {
     registry.Register<OnboardingController>("OnboardingController");
     registry.Register<BandAssignmentUIController>("BandAssignmentUIController");
     registry.Register<TutorialPrompt>("TutorialPrompt");
+    registry.Register<TutorialVideoPlayer>("TutorialVideoPlayer");
     registry.Register<Utility::CalibrationSkipper>("CalibrationSkipper");
 }
 

@@ -1,6 +1,7 @@
 #include "calibration_ui/calibration_touch_point.h"
 
 #include "engine/node.h"
+#include "ui/video/video_modal.h"
 
 namespace Kinetra::Core::Calibration {
 
@@ -26,7 +27,8 @@ bool CalibrationTouchPoint::IsCorrectColor() const {
 }
 
 bool CalibrationTouchPoint::IsValidPoint(UI::PointTracking::TrackedPointMarker& point) {
-    return UITrackedPointHoldInteractable::IsValidPoint(point) && point.PlayerIndex() == playerIndex;
+    // An open video covers the targets: a hand reaching for its buttons holds none of them.
+    return UITrackedPointHoldInteractable::IsValidPoint(point) && point.PlayerIndex() == playerIndex && !UI::General::VideoModal::OpenModal();
 }
 
 void CalibrationTouchPoint::OnValidPointEnter(UI::PointTracking::TrackedPointMarker& point) {

@@ -181,6 +181,8 @@ void CalibrationUIController::OnStart() {
     } else {
         Engine::Log::Error("Calibration: scene object '", GetNode().Name(), "': field warningsController is missing");
     }
+    // The video player goes with the scene: the subscription needs no removal.
+    if (tutorialVideoPlayer) tutorialVideoPlayer->OnClose.Subscribe([this] { OnTutorialVideoClosed(); });
     GameManager::SetGameState(GameManager::GameState::Calibration);
     if (calibDisplayRootTransform) calibDisplayRootTransform->GetNode().SetActive(false);
     SetActive(frameElements, true);
@@ -333,11 +335,13 @@ Engine::Routine CalibrationUIController::ShowPromptSequence() {
     ShowBodyModeSwitch(false);
     PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
     const bool team = GameManager::CurrentGameMode() == GameManager::GameMode::Team;
-    if (team && Gameplay::TeamModeConfiguration::currentRound == 0) {
+    const bool firstRound = Gameplay::TeamModeConfiguration::currentRound == 0;
+    if (team && firstRound) {
         SetActive(passTheBands, true);
         co_await Engine::Wait::Seconds(promptShowTime);
         SetActive(passTheBands, false);
     }
+    if (team && playerPromptText) playerPromptText->SetKey(firstRound ? firstPlayerPrompt : nextPlayerPrompt);
     Engine::Live<Engine::Node>& prompt = team ? putABandTeamVersion : putABandNonTeamVersion;
     PlaySound(SFX::UiSoundType::CircleMessageWindowBuildOn);
     SetActive(prompt, true);

@@ -19,12 +19,14 @@
 #include "calibration_ui/arms_only_toggle_controller.h"
 #include "calibration_ui/calibration_warnings_controller.h"
 #include "calibration_ui/player_calibration_display.h"
+#include "calibration_ui/tutorial_video_player.h"
 #include "core/game_manager.h"
 #include "core/scene_loader.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/render/rect_transform.h"
 #include "gameplay/run/player_frame_controller.h"
+#include "localization/localized_text.h"
 #include "players/player.h"
 #include "storage/profiles/profile.h"
 #include "ui/pointtracking/tracked_point_hold_interactable.h"
@@ -70,11 +72,16 @@ public:
     Engine::Live<Engine::Node> putABandNonTeamVersion;
     Engine::Live<Engine::Node> passTheBands;
     Engine::Live<Engine::Node> putABandTeamVersion;
+    // The player line inside the team prompt and its two texts (string-table keys).
+    Engine::Live<Localization::LocalizedText> playerPromptText;
+    std::string firstPlayerPrompt;
+    std::string nextPlayerPrompt;
     Engine::Live<CalibrationWarningsController> warningsController;
     Engine::Live<ArmsOnlyToggleController> bodyModeSwitch;
     Engine::Live<UI::General::PlayerIconController> p1IconController;
     Engine::Live<UI::General::PlayerIconController> p2IconController;
     Engine::Live<Gameplay::PlayerFrameController> playerFrameController;
+    Engine::Live<TutorialVideoPlayer> tutorialVideoPlayer;
     float fullBodyGap = -270.0f;
     float armsOnlyGap = 25.0f;
     float margin = 100.0f;
@@ -133,10 +140,14 @@ public:
             .Field("putABandNonTeamVersion", &CalibrationUIController::putABandNonTeamVersion)
             .Field("passTheBands", &CalibrationUIController::passTheBands)
             .Field("putABandTeamVersion", &CalibrationUIController::putABandTeamVersion)
+            .Field("playerPromptText", &CalibrationUIController::playerPromptText)
+            .Field("firstPlayerPrompt", &CalibrationUIController::firstPlayerPrompt)
+            .Field("nextPlayerPrompt", &CalibrationUIController::nextPlayerPrompt)
             .Field("warningsController", &CalibrationUIController::warningsController)
             .Field("bodyModeSwitch", &CalibrationUIController::bodyModeSwitch)
             .Field("p1IconController", &CalibrationUIController::p1IconController)
             .Field("playerFrameController", &CalibrationUIController::playerFrameController)
+            .Field("tutorialVideoPlayer", &CalibrationUIController::tutorialVideoPlayer)
             .Field("p2IconController", &CalibrationUIController::p2IconController)
             .Field("fullBodyGap", &CalibrationUIController::fullBodyGap)
             .Field("armsOnlyGap", &CalibrationUIController::armsOnlyGap)

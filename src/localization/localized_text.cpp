@@ -10,6 +10,7 @@
 #include "localization/post_localize_force_update.h"
 #include "localization/rtl_object_toggler.h"
 #include "localization/string_tables.h"
+#include "localization/treat_rtl_string_test_screen.h"
 
 namespace Kinetra::Localization {
 
@@ -44,18 +45,63 @@ void LocalizedText::SetArgumentKey(std::string argumentKey) {
     Refresh();
 }
 
+void LocalizedText::Show(std::string newKey, std::vector<std::string> values) {
+    key = std::move(newKey);
+    argumentKeys.clear();
+    arguments = std::move(values);
+    Refresh();
+}
+
+namespace {
+
+// A score, a count or a time ("52.9", "3", "2:05"): written in the language's digits. Names, addresses
+// and the system's reasons are shown as they are, their digits included.
+bool IsNumber(std::string_view value) {
+    bool digit = false;
+    for (const char c : value) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != '.' && c != ',' && c != ':' && c != '-' && c != ' ') return false;
+    }
+    return digit;
+}
+
+}  // namespace
+
+std::string LocalizedText::Localized(std::string_view key, const std::vector<std::string>& values) {
+    const std::string& language = Engine::Locale::Current();
+    if (values.empty()) return StringTables::LocalizeDigits(StringTables::Get(key), language);
+    std::vector<std::string> shown;
+    shown.reserve(values.size());
+    for (const std::string& value : values) shown.push_back(IsNumber(value) ? StringTables::LocalizeDigits(value, language) : value);
+    // The table's own digits follow the language; the values were placed as they should show.
+    return StringTables::FormatText(StringTables::Get(key), shown, language);
+}
+
 void LocalizedText::Refresh() {
     Engine::Text* target = Target();
     if (!target || key.empty()) return;
-    std::vector<std::string> arguments;
-    arguments.reserve(argumentKeys.size());
-    for (const std::string& argument : argumentKeys) arguments.push_back(StringTables::Get(argument));
-    // Digits of the arguments follow the language too ("{0}" may be a score); placeholders are gone by then.
-    target->text = StringTables::LocalizeDigits(arguments.empty() ? StringTables::Get(key) : StringTables::Format(key, arguments),
-                                                Engine::Locale::Current());
+    if (argumentKeys.empty()) {
+        target->text = Localized(key, arguments);
+    } else {
+        // Strings of the tables: their digits follow the language too.
+        std::vector<std::string> values;
+        values.reserve(argumentKeys.size());
+        for (const std::string& argument : argumentKeys) values.push_back(StringTables::Get(argument));
+        target->text = StringTables::LocalizeDigits(StringTables::Format(key, values), Engine::Locale::Current());
+    }
     target->language = StringTables::TextLanguageFor(Engine::Locale::Current());
     shownLanguage_ = Engine::Locale::Current();
     onUpdate.Invoke();
+}
+
+void ShowLocalized(Engine::Text* text, std::string key, std::vector<std::string> values) {
+    if (!text) return;
+    if (auto* localized = text->GetNode().GetComponent<LocalizedText>()) {
+        localized->Show(std::move(key), std::move(values));
+        return;
+    }
+    text->text = LocalizedText::Localized(key, values);
+    text->language = StringTables::TextLanguageFor(Engine::Locale::Current());
 }
 
 void RegisterLocalizationComponents() {
@@ -65,6 +111,7 @@ void RegisterLocalizationComponents() {
     Engine::ComponentRegistry::Instance().Register<RTLObjectToggler>("RTLObjectToggler");
     Engine::ComponentRegistry::Instance().Register<PostLocalizeForceUpdate>("PostLocalizeForceUpdate");
     Engine::ComponentRegistry::Instance().Register<LanguageButton>("LanguageButton");
+    Engine::ComponentRegistry::Instance().Register<TreatRTLString_Test>("TreatRTLString_Test");
     Engine::ComponentRegistry::Instance().Register<UI::Utilities::DynamicLocalizedTextController>("DynamicLocalizedTextController");
     Engine::ComponentRegistry::Instance().Register<UI::Utilities::DynamicLocalizedTextSpawner>("DynamicLocalizedTextSpawner");
 }

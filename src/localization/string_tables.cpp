@@ -159,7 +159,14 @@ std::string StringTables::LocalizeDigits(std::string_view text, std::string_view
     const unsigned zero = code == "fa" ? 0x06F0 : 0x0660;
     std::string shown;
     shown.reserve(text.size() * 2);
-    for (const char c : text) {
+    const auto isDigit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        // A decimal point between digits is the Arabic decimal separator (U+066B) in both languages.
+        if (c == '.' && at > 0 && isDigit(at - 1) && isDigit(at + 1)) {
+            shown += "\u066B";
+            continue;
+        }
         if (c < '0' || c > '9') {
             shown += c;
             continue;
@@ -183,25 +190,36 @@ std::set<int> StringTables::Placeholders(std::string_view text) {
 }
 
 std::string StringTables::Format(std::string_view key, const std::vector<std::string>& arguments) {
-    const std::string pattern = Get(key);
+    return FormatText(Get(key), arguments);
+}
+
+std::string StringTables::FormatText(std::string_view pattern, const std::vector<std::string>& arguments, std::string_view digitsLanguage) {
     std::string shown;
     shown.reserve(pattern.size());
+    std::size_t literal = 0;
+    const auto flush = [&](std::size_t until) {
+        const std::string_view run = pattern.substr(literal, until - literal);
+        shown += digitsLanguage.empty() ? std::string(run) : LocalizeDigits(run, digitsLanguage);
+    };
     // One pass, so an argument that itself holds "{1}" is never replaced again.
     for (std::size_t at = 0; at < pattern.size();) {
         if (pattern[at] == '{') {
             std::size_t end = at + 1;
             while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) ++end;
             if (end > at + 1 && end < pattern.size() && pattern[end] == '}' && end - at <= 4) {
-                const auto index = static_cast<std::size_t>(std::stoi(pattern.substr(at + 1, end - at - 1)));
+                const auto index = static_cast<std::size_t>(std::stoi(std::string(pattern.substr(at + 1, end - at - 1))));
                 if (index < arguments.size()) {
+                    flush(at);
                     shown += arguments[index];
                     at = end + 1;
+                    literal = at;
                     continue;
                 }
             }
         }
-        shown += pattern[at++];
+        ++at;
     }
+    flush(pattern.size());
     return shown;
 }
 

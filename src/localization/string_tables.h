@@ -28,6 +28,10 @@ public:
     static std::string Get(std::string_view key, std::string_view language);
     // Get, with "{0}", "{1}", ... replaced by the arguments in order.
     static std::string Format(std::string_view key, const std::vector<std::string>& arguments);
+    // Pattern with "{0}", "{1}", ... replaced by the arguments as they are; with a language, the
+    // pattern's own digits are written in that language's (LocalizeDigits).
+    static std::string FormatText(std::string_view pattern, const std::vector<std::string>& arguments,
+                                  std::string_view digitsLanguage = {});
     static bool HasKey(std::string_view key);
 
     // Selects a language for every listener of Engine::Locale and stores it as the preference. An
@@ -47,8 +51,9 @@ public:
     static const std::vector<std::string>& SupportedLanguages();
     // The value for Text::language that picks the right CJK forms ("zh" -> "zh-Hans"); empty otherwise.
     static std::string TextLanguageFor(std::string_view code);
-    // ASCII digits as the language writes them when it does not keep Western digits (ar: ٠–٩, fa: ۰–۹);
-    // the order stays, since our layout keeps numbers in reading order. Other languages: unchanged.
+    // ASCII digits as the language writes them when it does not keep Western digits (ar: ٠–٩, fa: ۰–۹,
+    // a decimal point between digits: ٫); the order stays, since our layout keeps numbers in reading
+    // order. Other languages: unchanged.
     static std::string LocalizeDigits(std::string_view text, std::string_view code);
     // "{0}" -> 0 for every placeholder in text, in order of appearance.
     static std::set<int> Placeholders(std::string_view text);

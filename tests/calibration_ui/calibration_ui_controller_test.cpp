@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "calibration_ui/calibration_ui_controller.h"
+#include "core/team_mode_configuration.h"
+#include "localization/localized_text.h"
 #include "engine/node.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
@@ -205,6 +207,57 @@ TEST(CalibrationFlow, TooFarIsJudgedAgainstTheOutlineDrawn) {
     Player::ProximityWarningManager::SetTooFarDistance(1, Player::ProximityWarningManager::MinimumHeadToHipDistance);
     GameManager::SetGameMode(GameManager::GameMode::Solo);
     GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+}
+
+}  // namespace
+}  // namespace Kinetra::Core::Calibration
+
+namespace Kinetra::Core::Calibration {
+namespace {
+
+// Team play opens with "pass the bands" (first round only), then the team prompt naming who steps up;
+// each prompt stays promptShowTime, and only the last ends the intro.
+TEST(CalibrationFlow, TeamPromptsPassTheBandsFirstAndNameWhoStepsUp) {
+    struct Row {
+        const char* name;
+        int round;
+        double passSeconds;  // how long "pass the bands" shows
+        const char* playerLine;
+    };
+    const Row rows[] = {{"first round: 10 s", 0, 5.0, "first"}, {"later round: 5 s", 2, 0.0, "next"}};
+    GameManager::SetGameMode(GameManager::GameMode::Team);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Gameplay::TeamModeConfiguration::currentRound = row.round;
+        Engine::World world;
+        Engine::Node& pass = world.CreateNode("Pass");
+        Engine::Node& team = world.CreateNode("Team");
+        pass.SetActive(false);
+        team.SetActive(false);
+        auto& line = world.CreateNode("Line").AddComponent<Localization::LocalizedText>();
+        auto& flow = world.CreateNode("Flow").AddComponent<CalibrationUIController>();
+        flow.passTheBands = &pass;
+        flow.putABandTeamVersion = &team;
+        flow.playerPromptText = &line;
+        flow.firstPlayerPrompt = "first";
+        flow.nextPlayerPrompt = "next";
+        const auto stepFor = [&](double seconds) {
+            for (double t = 0; t + 1e-9 < seconds; t += 1.0 / 60.0) world.Step(1.0 / 60.0);
+        };
+        stepFor(0.1);
+        EXPECT_EQ(pass.ActiveSelf(), row.passSeconds > 0);
+        EXPECT_EQ(team.ActiveSelf(), row.passSeconds == 0);
+        stepFor(row.passSeconds);
+        EXPECT_FALSE(pass.ActiveSelf());
+        EXPECT_TRUE(team.ActiveSelf());
+        EXPECT_EQ(line.key, row.playerLine);
+        EXPECT_FALSE(flow.isIntroAnimationComplete);
+        stepFor(5.0);
+        EXPECT_FALSE(team.ActiveSelf());
+        EXPECT_TRUE(flow.isIntroAnimationComplete);
+    }
+    Gameplay::TeamModeConfiguration::currentRound = 0;
+    GameManager::SetGameMode(GameManager::GameMode::Solo);
 }
 
 }  // namespace

@@ -38,14 +38,31 @@ namespace {
 using Localization::StringTables;
 namespace fs = std::filesystem;
 
-// Developer screens, shown to no player.
+// Developer screens and overlays, shown to no player (the tracked skeleton's id is a tracking aid);
+// HoldButton is the scene tools' source, whose every copy sets its own label.
 const std::set<std::string> DebugScenes = {"BandMatchingReport", "CameraView", "MovesPreview", "MovesPreviewVersus", "Showcase",
-                                           "SongPreview", "TrackingReport", "TrackingView", "TrackedSkeleton"};
-const std::set<std::string> Brands = {"Kinetra", "KINETRA"};
+                                           "SongPreview", "TrackingReport", "TrackingView", "TrackedSkeleton", "HoldButton",
+                                           "TreatRTLStringTest"};
+const std::set<std::string> Brands = {"Kinetra", "KINETRA", "KINETRA FLUX"};
 
 bool HasLetter(const std::string& text) {
-    // Any byte of a multi-byte character or an ASCII letter: digits, spaces and symbols alone need no key.
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c)); });
+    // An ASCII letter or any character outside the punctuation, symbol and arrow blocks (U+2000 to
+    // U+2BFF: "‹", "·", "→"): digits, spaces and symbols alone need no key.
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (std::isalpha(byte)) return true;
+            ++i;
+            continue;
+        }
+        const int length = (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : 4;
+        char32_t point = byte & (0x7F >> length);
+        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+        if ((point < 0x2000 || point > 0x2BFF) && point != 0xB7) return true;
+        i += static_cast<std::size_t>(length);
+    }
+    return false;
 }
 
 void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unbound) {
@@ -62,13 +79,16 @@ void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unboun
     }
     if (!bound)
         for (const auto& text : texts)
-            if (HasLetter(text) && !Brands.contains(text)) unbound.push_back(text);
+            // One character is a key cap (the initials' letter board), not a word.
+            if (HasLetter(text) && text.size() > 1 && !Brands.contains(text)) unbound.push_back(text);
     for (const auto& child : node.value("children", nlohmann::json::array())) CollectUnbound(child, unbound);
 }
 
 // Screens whose every text is in the tables; a screen joins when its owner has moved the last text.
 // The others are listed in the test's output, not failed, so a screen can land before its translations.
-const std::set<std::string> Localised = {"BandAssignment", "Calibration", "HandsFree", "Onboarding", "Startup", "Tutorial"};
+const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration",    "CalibrationDisplay", "DataFolderNotice",
+                                         "FAQEntry",         "Gameplay",       "GlobalOverlays", "HandsFree",          "Menu",
+                                         "Onboarding",       "SongSelectItem", "Startup",        "Tutorial"};
 
 TEST(LocalizedScenes, EveryTextOfALocalisedScreenIsBound) {
     std::vector<std::string> notYetLocalised;
@@ -138,7 +158,7 @@ protected:
 };
 
 TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
-    for (const char* scene : {"Tutorial", "HandsFree", "Calibration", "Onboarding", "BandAssignment"}) {
+    for (const char* scene : {"Tutorial", "HandsFree", "Gameplay", "Calibration", "Onboarding", "BandAssignment", "Menu"}) {
         SCOPED_TRACE(scene);
         const auto bound = Load(scene);
         ASSERT_FALSE(bound.empty());
@@ -149,7 +169,8 @@ TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
             for (auto* localized : bound) {
                 if (!localized->argumentKeys.empty() || localized->key.empty()) continue;
                 Engine::Text& text = TextOf(*localized);
-                EXPECT_EQ(text.text, StringTables::LocalizeDigits(StringTables::Get(localized->key), language)) << localized->key;
+                EXPECT_EQ(text.text, Localization::LocalizedText::Localized(localized->key, localized->arguments))
+                    << localized->key;
             }
             world_.Step(1.0 / 60.0);
             for (auto* localized : bound) {

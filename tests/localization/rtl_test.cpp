@@ -21,6 +21,7 @@
 #include "localization/rtl_object_toggler.h"
 #include "localization/string_tables.h"
 #include "localization/treat_rtl_string.h"
+#include "localization/treat_rtl_string_test_screen.h"
 #include "support/temporary_folder.h"
 
 using Kinetra::TreatRTLString;
@@ -214,4 +215,36 @@ TEST_F(RtlComponentsTest, TheSpawnerReusesItsTextsForTheNextListAndTheyFollowThe
     EXPECT_EQ(second[0]->GetNode().GetComponent<Engine::Text>()->text, "もどる");
 }
 
+
+TEST_F(RtlComponentsTest, TheFlipLatinScreenShowsEachSampleOverItsFlipRightToLeftOnce) {
+    Engine::Node& node = Node("Samples");
+    auto& text = node.AddComponent<Engine::Text>();
+    auto& screen = node.AddComponent<Kinetra::TreatRTLString_Test>();
+    Step();
+    EXPECT_EQ(text.baseDirection, Engine::TextDirection::RightToLeft);
+    EXPECT_FALSE(screen.Enabled()) << "written once";
+    // Pairs of lines, a blank line between pairs: the sample, then its flip.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.text.find('\n', start);
+        lines.push_back(text.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    const auto& samples = Kinetra::TreatRTLString_Test::Samples();
+    ASSERT_EQ(lines.size(), samples.size() * 3 - 1);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(samples[i]);
+        EXPECT_EQ(lines[3 * i], samples[i]);
+        EXPECT_EQ(lines[3 * i + 1], Kinetra::TreatRTLString::FlipLatin(std::string_view(samples[i])));
+        EXPECT_NE(lines[3 * i + 1], samples[i]) << "every sample has Latin to turn";
+        if (3 * i + 2 < lines.size()) {
+            EXPECT_TRUE(lines[3 * i + 2].empty());
+        }
+    }
+    EXPECT_NE(text.text.find("petS noeN"), std::string::npos);
+    text.text.clear();
+    Step();
+    EXPECT_TRUE(text.text.empty()) << "not rewritten every frame";
+}
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -138,7 +139,9 @@ TEST(LocalizedDigits, ArabicAndPersianShowTheirOwnDigitsInTheSameOrder) {
         const char* expected;
     } rows[] = {
         {"arabic", "ar", "الجولة 1 / 20", "الجولة ١ / ٢٠"},
-        {"persian", "fa", "12.5%", "۱۲.۵%"},
+        {"persian decimal separator", "fa", "12.5%", "۱۲٫۵%"},
+        {"a full stop after a number stays", "ar", "1. 2.", "١. ٢."},
+        {"arabic decimal separator", "ar", "99.9", "٩٩٫٩"},
         {"hebrew keeps western digits", "he", "שלב 2025", "שלב 2025"},
         {"english unchanged", "en", "Player 10", "Player 10"},
         {"no digits", "ar", "العب", "العب"},
@@ -166,8 +169,11 @@ TEST(ShippedStringTables, EveryKeyIsTranslatedWithTheSamePlaceholdersAndEveryUse
             SCOPED_TRACE(language);
             const std::string text = StringTables::Get(key, language);
             EXPECT_FALSE(text.empty());
-            if (language != "en") {
-                EXPECT_NE(text, StringTables::Get(key, "en")) << "left in English";
+            // Only words need translating: "{0}%" and "{0} / {1}" may stay as they are.
+            const std::string englishText = StringTables::Get(key, "en");
+            const bool hasWords = std::any_of(englishText.begin(), englishText.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+            if (language != "en" && hasWords) {
+                EXPECT_NE(text, englishText) << "left in English";
             }
             EXPECT_EQ(StringTables::Placeholders(text), english);
         }

@@ -9,8 +9,11 @@ import copy
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "video"))
+import make_video_modal  # noqa: E402  (the video modal's template, embedded for the help video)
 
 # Figure proportions (units of stature S, y up from the floor, x towards the person's left).
 NOSE = 0.912
@@ -386,15 +389,24 @@ def scene():
                    "promptSolo", size=(820, 240))
     pass_bands = panel("PassTheBands", "Pass the bands on", "The first player of each team puts on the bands.",
                        "promptPass", size=(820, 240))
-    team_prompt = panel("PutABandTeam", "Next player: bands on",
-                        "Put on the bands and stand in the outline with your arms raised.", "promptTeam", size=(820, 240))
+    team_prompt = panel("PutABandTeam", "Your turn: bands on",
+                        "Put on the bands and stand in the outline with your arms raised.", "promptTeam", size=(820, 280))
+    # The player line (first or next player of each team), set by the flow.
+    team_prompt["children"].append(node("Player", [rect((0, 1), (1, 1), size=(-60, 40), pos=(0, -100)), text("", 28, ACCENT),
+                                                   {"type": "LocalizedText", "fields": {"key": "calibration.prompt.team.first"}}],
+                                        id="teamPlayerLine"))
+    for child in team_prompt["children"]:
+        if child["name"] == "Body":
+            child["components"][0]["fields"].update({"sizeDelta": [-70, -150], "anchoredPosition": [0, -50]})
     # The side strips beside the camera image hold the hint and the back button, clear of raised hands.
     header = node("Hint", [rect((1, 0.5), size=(150, 360), pos=(-80, 0)), image([0.05, 0.06, 0.1, 0.85], "RoundedRectangle", cornerRadius=24)], [
         node("Accent", [rect((0.5, 1), size=(90, 6), pos=(0, -18)), image(ACCENT, "RoundedRectangle", cornerRadius=3)]),
         node("Label", [rect((0, 0), (1, 1), size=(-24, -60), pos=(0, -10)), text("Stand in the outline and hold every circle", 26)])])
     back = hold_button("BackButton", "Back", "Back", (0, 1), (80, -60), (150, 84), "HandleBackButtonPressed", font=26, narrow=True)
     help_button = hold_button("HelpButton", "Help", "Help", (0, 1), (80, -160), (150, 84), "OnHelpButtonPressed", font=26, narrow=True)
-    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back, help_button, body_mode_switch()], id="buttons")
+    video_button = hold_button("VideoButton", "Video", "Video", (0, 1), (80, -260), (150, 84), "ShowVideoModal", font=26, narrow=True,
+                               target=("videoPlayer", "TutorialVideoPlayer"))
+    buttons = node("Buttons", [rect((0, 0), (1, 1))], [header, back, help_button, video_button, body_mode_switch()], id="buttons")
     done = node("Calibrated", [rect((0.5, 0.5), size=(560, 150)), image([0.05, 0.06, 0.1, 0.92], "RoundedRectangle", cornerRadius=75)], [
         node("Check", [rect((0, 0.5), size=(96, 96), pos=(80, 0)), image([0.3, 0.95, 0.45, 1], "Circle")], [
             node("Short", [rect((0.5, 0.5), size=(14, 30), pos=(-12, -4)), image(INK, "RoundedRectangle", cornerRadius=7)], rotation=[0, 0, 45]),
@@ -432,7 +444,9 @@ def scene():
                              {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
                                                                  "matchWidthOrHeight": 0.5}}], [
         node("Background", [rect((0, 0), (1, 1)), image([0.03, 0.04, 0.07, 1])]),
-        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout()])
+        camera, frame, prompt, pass_bands, team_prompt, buttons, done, missing, trouble, arms_only, camera_lost, readout(),
+        # Last, so it covers everything while it plays.
+        make_video_modal.embedded()])
     # SimulatedDancers: a simulated dancer on the camera walks into its outline and holds the targets.
     systems = node("Systems", [{"type": "UiSfxManager"}, {"type": "AudioInterruptHandler"}, {"type": "SimulatedDancers"},
                                {"type": "CalibrationUIController", "fields": {
@@ -442,11 +456,14 @@ def scene():
                                    "buttonsGroup": {"ref": "buttons"}, "confirmationPopup": {"ref": "calibrated"},
                                    "frameElements": {"ref": "frame"}, "putABandNonTeamVersion": {"ref": "promptSolo"},
                                    "passTheBands": {"ref": "promptPass"}, "putABandTeamVersion": {"ref": "promptTeam"},
+                                   "playerPromptText": {"ref": "teamPlayerLine", "component": "LocalizedText"},
+                                   "firstPlayerPrompt": "calibration.prompt.team.first", "nextPlayerPrompt": "calibration.prompt.team.next",
                                    "warningsController": {"ref": "warnings", "component": "CalibrationWarningsController"},
                                    "bodyModeSwitch": {"ref": "bodySwitch", "component": "ArmsOnlyToggleController"},
                                    "p1IconController": {"ref": "p1Icon", "component": "PlayerIconController"},
                                    "p2IconController": {"ref": "p2Icon", "component": "PlayerIconController"},
                                    "playerFrameController": {"ref": "playerFrames", "component": "PlayerFrameController"},
+                                   "tutorialVideoPlayer": {"ref": "videoPlayer", "component": "TutorialVideoPlayer"},
                                    "fullBodyGap": 24, "armsOnlyGap": 25}}],
                    id="controller")
     warnings = node("Warnings", [
@@ -459,9 +476,11 @@ def scene():
             "armsOnlyCheckDuration": 30}},
         # The calibration screen draws its own call-outs from the watcher's events.
         {"type": "ProximityWarningManager", "fields": {"bypassUI": False}}], id="warnings")
+    video_player = node("TutorialVideo", [{"type": "TutorialVideoPlayer", "fields": {
+        "modalVideo": {"ref": "videoModal", "component": "VideoModal"}, "videoFile": "videos/Tutorial.mp4"}}], id="videoPlayer")
     for prompt_node in (prompt, pass_bands, team_prompt, done, missing, trouble, arms_only):
         prompt_node["active"] = False
-    return {"objects": [systems, warnings, canvas]}
+    return {"objects": [systems, warnings, video_player, canvas]}
 
 
 def string_keys():
@@ -487,6 +506,8 @@ def bind_texts(document):
             return
         where = path + "/" + item.get("name", "?")
         components = item.get("components", [])
+        if any(c.get("type") == "VideoModal" for c in components):
+            return  # the embedded video modal's own texts
         for component in list(components):
             fields = component.get("fields", {})
             if component.get("type") == "OnboardingInstruction":
@@ -506,7 +527,7 @@ def bind_texts(document):
 
 
 def write(path, document):
-    if path.startswith("assets/scenes/"):
+    if path.startswith(("assets/scenes/", "assets/templates/")):
         bind_texts(document)
     with open(os.path.join(ROOT, path), "w") as f:
         json.dump(document, f, indent=1, ensure_ascii=False)

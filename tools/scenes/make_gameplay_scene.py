@@ -9,7 +9,7 @@ import copy
 import json
 import pathlib
 import re
-from scene_nodes import image, node, ref, text  # noqa: E402
+from scene_nodes import english, image, localized, localized_text, node, ref, text  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "assets" / "scenes"
@@ -37,12 +37,12 @@ STAR = "textures/Star.png"
 HOLD = json.loads((ROOT / "assets" / "templates" / "HoldButton.json").read_text())["objects"][0]
 
 
-def hold_button(prefix, label, pos, target, method, argument=None):
+def hold_button(prefix, key, pos, target, method, argument=None):
     # Wider than the template, so "HIGH SCORES" stays on one line.
     width = 380
     """A copy of the hold-button template with its ids prefixed ("hold" -> prefix, "holdBase" ->
-    prefix + "Base"), its press calling target.method, and a label that swells and leans away from the
-    ring as the hold fills."""
+    prefix + "Base"), its press calling target.method, and a label bound to the string-table key that
+    swells and leans away from the ring as the hold fills."""
     text_dump = json.dumps(HOLD)
     text_dump = re.sub(r'"hold([A-Za-z]*)"', lambda m: '"%s%s"' % (prefix, m.group(1)), text_dump)
     button = json.loads(text_dump)
@@ -65,10 +65,10 @@ def hold_button(prefix, label, pos, target, method, argument=None):
     def relabel(item):
         for component in item.get("components", []):
             if component["type"] == "Text":
-                component["fields"]["text"] = label
+                component["fields"]["text"] = english(key)
                 start = next(c for c in item["components"] if c["type"] == "RectTransform")["fields"].get("anchoredPosition", [0, 0])
                 item["id"] = label_id
-                item["components"] = [c for c in item["components"] if c["type"] != "LocalizedText"] + [
+                item["components"] = [c for c in item["components"] if c["type"] != "LocalizedText"] + [localized(key),
                     {"type": "UILocalScaleProgressAnimation", "fields": {"minScale": [1, 1, 1], "maxScale": [1.12, 1.12, 1]}},
                     {"type": "UILocalPositionProgressAnimation", "fields": {"minOffset": [start[0], start[1], 0],
                                                                             "maxOffset": [start[0] + 10, start[1], 0]}}]
@@ -129,7 +129,7 @@ def score_view(player, x, accent):
              [node("Section", [rect((0, -70), (260, 44)), text("", 34, (0.8, 0.85, 1, 1))], node_id=p + "section")], node_id=p + "scoretexts"),
         node("Total", [rect((0, 50), (260, 70)), text("0.0%", 60)], node_id=p + "total"),
         node("Difficulty", [rect((0, -222), (260, 36)), {"type": "CanvasGroup", "fields": {"alpha": 0}}],
-             [node("Label", [rect(stretch=True), text("EASY", 26, (0.8, 0.85, 1, 1))], node_id=p + "difficulty")],
+             [node("Label", [rect(stretch=True)] + localized_text("gameplay.results.easy", 26, (0.8, 0.85, 1, 1)), node_id=p + "difficulty")],
              node_id=p + "difficultygroup"),
         node("Stars", [rect(size=(300, 60))], stars),
         node("Badge", [rect((0, 235), (200, 60)), {"type": "PlayerIconController", "fields": {
@@ -221,9 +221,9 @@ def main():
         node("Frames", [rect(stretch=True), {"type": "PlayerFrameController", "fields": {
             "p1Frame": ref("p1frame", "RectTransform"), "p2Frame": ref("p2frame", "RectTransform")}}],
              [node("P1Frame", [rect((-175, -330), (220, 44)), image((0.2, 0.55, 1, 0.85), "RoundedRectangle", cornerRadius=22)],
-                   [node("Label", [rect(stretch=True), text("PLAYER 1", 24)])], node_id="p1frame"),
+                   [node("Label", [rect(stretch=True)] + localized_text("gameplay.player", 24, arguments=["1"]))], node_id="p1frame"),
               node("P2Frame", [rect((175, -330), (220, 44)), image((1, 0.35, 0.45, 0.85), "RoundedRectangle", cornerRadius=22)],
-                   [node("Label", [rect(stretch=True), text("PLAYER 2", 24)])], node_id="p2frame")],
+                   [node("Label", [rect(stretch=True)] + localized_text("gameplay.player", 24, arguments=["2"]))], node_id="p2frame")],
              node_id="frames"),
         node("Countdown", [rect(size=(240, 240)), image((0.05, 0.05, 0.12, 0.75), "Circle"),
                            {"type": "FrameSequencePlayer", "fields": {"columns": 4, "rows": 1, "frameCount": 4,
@@ -236,15 +236,15 @@ def main():
              node_id="countdown", active=False),
         node("Go", [rect(size=(600, 160)), text("GO!", 120, (1, 0.85, 0.25, 1)),
                     {"type": "LocalizedText", "fields": {"key": "gameplay.go"}}], node_id="go", active=False),
-        node("SwitchSides", [rect((0, 200), (600, 90)), text("SWITCH SIDES!", 64, (0.4, 0.9, 1, 1)),
+        node("SwitchSides", [rect((0, 200), (600, 90))] + localized_text("gameplay.callout.switchSides", 64, (0.4, 0.9, 1, 1)) + [
                              {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="switchsides", active=False),
-        node("KinetraTime", [rect((0, 200), (600, 90)), text("TWISTED!", 64, (1, 0.5, 0.9, 1)),
+        node("KinetraTime", [rect((0, 200), (600, 90))] + localized_text("gameplay.callout.twisted", 64, (1, 0.5, 0.9, 1)) + [
                              {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="twisted", active=False),
-        node("Bonus", [rect((0, 200), (600, 90)), text("BONUS!", 72, (1, 0.8, 0.2, 1)),
+        node("Bonus", [rect((0, 200), (600, 90))] + localized_text("gameplay.callout.bonus", 72, (1, 0.8, 0.2, 1)) + [
                        {"type": "FrameSequencePlayer", "fields": {"loop": False, "playOnEnable": False}},
                              {"type": "FrameSequenceLifespanController", "fields": {"displayTime": 1.6}}],
              node_id="bonus", active=False),
@@ -261,17 +261,18 @@ def main():
         node("PauseButton", [rect((-60, -50), (90, 60), anchor=(1, 1)), image((0, 0, 0, 0.5), "RoundedRectangle", cornerRadius=16),
                              {"type": "Button", "fields": {"onClick": [{"target": manager_ref, "method": "OnPauseButtonHit"}]}},
                              {"type": "HideOnRecord"}],
-             [node("Label", [rect(stretch=True), text("II", 30)])], node_id="pausebutton", active=False),
+             [node("Bar%d" % i, [rect((x, 0), (10, 30)), image((1, 1, 1, 1), "RoundedRectangle", cornerRadius=3)])
+              for i, x in ((1, -9), (2, 9))], node_id="pausebutton", active=False),
         node("PauseMenu", [rect(stretch=True), image((0, 0, 0, 0.7), raycastTarget=True), {"type": "HideOnRecord"}],
-             [node("Title", [rect((0, 220), (600, 90)), text("PAUSED", 72)]),
-              hold_button("resume", "RESUME", (-420, 0), manager_ref, "OnResumeButtonHit"),
-              hold_button("restart", "RESTART", (0, 0), manager_ref, "OnRestartButtonHit"),
-              hold_button("menu", "MAIN MENU", (420, 0), manager_ref, "OnShowPauseScreenMainMenuModal", True),
+             [node("Title", [rect((0, 220), (900, 90))] + localized_text("gameplay.pause.title", 72)),
+              hold_button("resume", "gameplay.pause.resume", (-420, 0), manager_ref, "OnResumeButtonHit"),
+              hold_button("restart", "gameplay.pause.restart", (0, 0), manager_ref, "OnRestartButtonHit"),
+              hold_button("menu", "gameplay.mainMenu", (420, 0), manager_ref, "OnShowPauseScreenMainMenuModal", True),
               node("MainMenuModal", [rect(size=(900, 420)), image((0.06, 0.06, 0.12, 0.96), "RoundedRectangle", cornerRadius=40)],
-                   [node("Question", [rect((0, 100), (800, 80)), text("LEAVE THIS SONG?", 56)]),
-                    node("Hint", [rect((0, 35), (800, 40)), text("Your score for this song is not kept.", 28, (0.8, 0.85, 1, 1))]),
-                    hold_button("leave", "LEAVE", (-210, -90), manager_ref, "PauseScreenMainMenuConfirmed"),
-                    hold_button("stay", "STAY", (210, -90), manager_ref, "OnShowPauseScreenMainMenuModal", False)],
+                   [node("Question", [rect((0, 100), (860, 80))] + localized_text("gameplay.pause.leaveQuestion", 56)),
+                    node("Hint", [rect((0, 35), (860, 40))] + localized_text("gameplay.pause.leaveHint", 28, (0.8, 0.85, 1, 1))),
+                    hold_button("leave", "gameplay.pause.leave", (-210, -90), manager_ref, "PauseScreenMainMenuConfirmed"),
+                    hold_button("stay", "gameplay.pause.stay", (210, -90), manager_ref, "OnShowPauseScreenMainMenuModal", False)],
                    node_id="mainmenumodal", active=False)],
              node_id="pausemenu", active=False),
     ]
@@ -289,7 +290,7 @@ def main():
             "kinetraLogo": ref("logo"), "jumboKinetraLogo": ref("jumbo"), "newRecordIndicator": ref("record"),
             "confettiRain": ref("rain"), "teamScoreIndicator": ref("rounds", "ScoreCounterController")}}],
              [node("Bubble", [rect((0, 300), (420, 80)), image((1, 1, 1, 0.95), "RoundedRectangle", cornerRadius=40)],
-                   [node("Title", [rect(stretch=True), text("", 48, (0.08, 0.08, 0.15, 1))], node_id="bubbletext")],
+                   [node("Title", [rect(stretch=True), text("", 48, (0.08, 0.08, 0.15, 1)), {"type": "LocalizedText"}], node_id="bubbletext")],
                    node_id="bubble", active=False),
               node("Logo", [rect((-160, 40), (260, 50), anchor=(1, 0)), text("KINETRA", 36, (1, 1, 1, 0.85))], node_id="logo",
                    active=False),
@@ -301,16 +302,16 @@ def main():
                    [node("Slot%d" % i, [rect((-180 + i * 60, 0), (40, 40))],
                          [node("Dot", [rect(size=(36, 36)), image((1, 1, 1, 0.25), "Circle")], node_id="dot%d" % i)])
                     for i in range(7)], node_id="rounds", active=False),
-              hold_button("next", "NEXT", (0, -300), results_ref, "NextButtonPressed"),
-              hold_button("nextround", "NEXT ROUND", (0, -300), results_ref, "NextRoundButtonPressed"),
+              hold_button("next", "gameplay.results.next", (0, -300), results_ref, "NextButtonPressed"),
+              hold_button("nextround", "gameplay.results.nextRound", (0, -300), results_ref, "NextRoundButtonPressed"),
               node("EndMenu", [rect(stretch=True)],
                    [node("Jumbo", [rect((0, 170), (800, 140)), text("KINETRA", 120, (1, 1, 1, 1))], node_id="jumbo"),
-                    node("Record", [rect((0, 70), (500, 60)), text("NEW RECORD!", 48, (1, 0.85, 0.25, 1))], node_id="record",
+                    node("Record", [rect((0, 70), (700, 60))] + localized_text("gameplay.results.newRecord", 48, (1, 0.85, 0.25, 1)), node_id="record",
                          active=False),
-                    hold_button("again", "PLAY AGAIN", (-420, -120), results_ref, "GoToPlayAgain"),
-                    hold_button("scores", "HIGH SCORES", (0, -120), results_ref, "GoToHighScores"),
-                    hold_button("mainmenu", "MAIN MENU", (420, -120), results_ref, "GoToMainMenu"),
-                    hold_button("savevideo", "SAVE VIDEO", (0, -245), results_ref, "OnSaveVideoButton")],
+                    hold_button("again", "gameplay.results.playAgain", (-420, -120), results_ref, "GoToPlayAgain"),
+                    hold_button("scores", "gameplay.results.highScores", (0, -120), results_ref, "GoToHighScores"),
+                    hold_button("mainmenu", "gameplay.mainMenu", (420, -120), results_ref, "GoToMainMenu"),
+                    hold_button("savevideo", "gameplay.results.saveVideo", (0, -245), results_ref, "OnSaveVideoButton")],
                    node_id="endmenu", active=False),
               node("ClipStatus", [rect((-220, -52), (400, 64), anchor=(1, 1)),
                                   text("", 20, (0.85, 0.88, 0.95, 1), alignment="MiddleRight")], node_id="clipstatus",

@@ -6,6 +6,10 @@ the rest of Gameplay.json is left as it is (the tracked players are kept last, o
 import copy
 import json
 import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from scene_nodes import english, localized  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/Gameplay.json"
@@ -51,6 +55,15 @@ def text(value, size, color=(1, 1, 1, 1), align="MiddleCenter", bold=False, **ex
     return {"type": "Text", "fields": fields}
 
 
+def is_key(value):
+    return value.startswith(("songselect.", "gameplay."))
+
+
+def label(key, size, color=(1, 1, 1, 1), **extra):
+    """A text bound to a string-table key, its English in the file."""
+    return [text(english(key), size, color, **extra), localized(key)]
+
+
 def node(name, components, children=(), id=None, active=True):
     out = {"name": name}
     if id:
@@ -63,9 +76,10 @@ def node(name, components, children=(), id=None, active=True):
     return out
 
 
-def hold_button(prefix, label, size, pos, on_click, activation=1.0, multiple=False, anchor=(0.5, 0.5), font=34,
+def hold_button(prefix, key, size, pos, on_click, activation=1.0, multiple=False, anchor=(0.5, 0.5), font=34,
                 tint=None):
-    """A copy of the hold-button template with its ids prefixed, sized, placed and wired."""
+    """A copy of the hold-button template with its ids prefixed, sized, placed and wired; its label
+    bound to the string-table key (None: a symbol, shown as it is)."""
     button = copy.deepcopy(HOLD)
     ids = {}
 
@@ -113,8 +127,11 @@ def hold_button(prefix, label, size, pos, on_click, activation=1.0, multiple=Fal
         for component in n.get("components", []):
             fields = component.get("fields", {})
             if component["type"] == "Text":
-                fields["text"] = label
+                fields["text"] = english(key) if is_key(key) else key
                 fields["fontSize"] = font
+                n["components"] = [c for c in n["components"] if c["type"] != "LocalizedText"]
+                if is_key(key):
+                    n["components"].append(localized(key))
             if component["type"] == "Image" and "cornerRadius" in fields:
                 fields["cornerRadius"] = max(4.0, min(size) / 2 - 2)
             if tint and n.get("name") == "Edge" and component["type"] == "Image":
@@ -153,7 +170,7 @@ def item_template():
             node("PeakR", [rect((0.5, 0), (0.5, 0), (13, 14), (10, 14)), image([1, 0.8, 0.2, 1], "Circle")]),
         ], id="badgeCrown", active=False),
     ], id="badge", active=False)
-    pick = hold_button("pick", "Hold to play", (290, 80), (0, -cover / 2 + 58), [call("SetSongAsSelected", target=item)],
+    pick = hold_button("pick", "songselect.pick", (290, 80), (0, -cover / 2 + 58), [call("SetSongAsSelected", target=item)],
                        activation=1.0, font=28, tint=ACCENT)
     pick["active"] = False
     root = node("SongSelectItem", [
@@ -217,9 +234,10 @@ def difficulty_panel(player, color, anchor_min, anchor_max, id):
         # chooses by standing still; a raised hand reaches them.
         node("Panel", [rect((0, 0), (1, 1), (0, 75), (-60, -430)), image(color + [0.22], "RoundedRectangle", 36)], [
             node("Edge", [rect((0, 1), (1, 1), (0, 0), (0, 10), pivot=(0.5, 1)), image(color + [0.95], "RoundedRectangle", 5)]),
-            node("Player", [rect((0.5, 1), (0.5, 1), (0, -46), (400, 50)), text(f"PLAYER {player}", 34, color + [1], bold=True)]),
-            hold_button(f"p{player}Easy", "Easy", (250, 120), (-140, -15), [call(setter, 0)], font=44, tint=[0.25, 0.8, 0.45]),
-            hold_button(f"p{player}Hard", "Hard", (250, 120), (140, -15), [call(setter, 1)], font=44, tint=[0.95, 0.4, 0.3]),
+            node("Player", [rect((0.5, 1), (0.5, 1), (0, -46), (400, 50)), text(f"PLAYER {player}", 34, color + [1], bold=True),
+                            {"type": "LocalizedText", "fields": {"key": "gameplay.player", "arguments": [str(player)]}}]),
+            hold_button(f"p{player}Easy", "songselect.easy", (250, 120), (-140, -15), [call(setter, 0)], font=44, tint=[0.25, 0.8, 0.45]),
+            hold_button(f"p{player}Hard", "songselect.hard", (250, 120), (140, -15), [call(setter, 1)], font=44, tint=[0.95, 0.4, 0.3]),
         ]),
     ], id=id, active=False)
 
@@ -244,10 +262,10 @@ def song_selection():
                          {"type": "ContentSizeFitter", "fields": {"horizontalFit": "PreferredSize"}}], id="wheelContent"),
     ], id="wheel")
     frame = node("Frame", [full()], [
-        node("Title", [rect((0.5, 1), (0.5, 1), (0, -58), (900, 60)), text("CHOOSE A SONG", 46, bold=True)]),
+        node("Title", [rect((0.5, 1), (0.5, 1), (0, -58), (900, 60)), *label("songselect.title", 46, bold=True)]),
         node("Underline", [rect((0.5, 1), (0.5, 1), (0, -94), (140, 6)), image(ACCENT + [1], "RoundedRectangle", 3)]),
         node("Hint", [rect((0.5, 0), (0.5, 0), (0, 34), (1100, 30)),
-                      text("Hold a hand on an arrow to browse  \u00b7  hold \u201cHold to play\u201d to pick", 22, (0.8, 0.84, 0.95, 0.85))]),
+                      *label("songselect.hint", 22, (0.8, 0.84, 0.95, 0.85))]),
     ], id="songFrame", active=False)
     arrows = node("Arrows", [full()], [
         hold_button("arrowLeft", "\u2039", (124, 124), (-ARROW_X, 70), [call("PreviousSong")], activation=0.6, multiple=True, font=92),
@@ -263,23 +281,23 @@ def song_selection():
                          {"type": "BreadcrumbsController", "fields": {"breadcrumbTemplate": {"ref": "dotTemplate"}}}],
                 [dot], id="songDots")
     empty = node("Empty", [rect((0.5, 0.5), (0.5, 0.5), (0, 40), (700, 160)), image([0.06, 0.07, 0.11, 0.92], "RoundedRectangle", 40)], [
-        node("Label", [full(), text("No songs to play", 44, bold=True)])], id="songEmpty", active=False)
+        node("Label", [full(), *label("songselect.empty", 44, bold=True)])], id="songEmpty", active=False)
     heads_up = node("HeadsUp", [rect((0.5, 0.5), (0.5, 0.5), (0, 20), (760, 220)), image([0.06, 0.07, 0.11, 0.9], "RoundedRectangle", 60)], [
         node("Ring", [rect((0.5, 1), (0.5, 1), (0, 0), (84, 84)), image(ACCENT + [1], "Circle")], [
             node("Hand", [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (36, 36)), image([1, 1, 1, 1], "Circle")])]),
-        node("Label", [rect((0, 0), (1, 1), (0, -10), (0, 0)), text("Raise a hand to choose a song", 42, bold=True)]),
+        node("Label", [rect((0, 0), (1, 1), (0, -10), (0, 0)), *label("songselect.headsUp", 42, bold=True)]),
     ], id="headsUp", active=False)
-    back = hold_button("songBack", "Back", (190, 76), (120, -60), [call("BackFromSongSelect")], anchor=(0, 1), font=30)
-    diff_back = hold_button("difficultyBack", "Back", (190, 76), (120, -60), [call("HandleBackButton")], anchor=(0, 1), font=30)
+    back = hold_button("songBack", "songselect.back", (190, 76), (120, -60), [call("BackFromSongSelect")], anchor=(0, 1), font=30)
+    diff_back = hold_button("difficultyBack", "songselect.back", (190, 76), (120, -60), [call("HandleBackButton")], anchor=(0, 1), font=30)
     diff_back["active"] = False
     difficulty = node("Difficulty", [full()], [
-        node("Title", [rect((0.5, 1), (0.5, 1), (0, -58), (900, 60)), text("CHOOSE YOUR DIFFICULTY", 44, bold=True)]),
+        node("Title", [rect((0.5, 1), (0.5, 1), (0, -58), (900, 60)), *label("songselect.difficultyTitle", 44, bold=True)]),
         node("Song", [rect((0.5, 1), (0.5, 1), (0, -108), (900, 40)), text("", 30, ACCENT + [1])], id="difficultySong"),
         difficulty_panel(1, P1, (0, 0), (0.5, 1), "p1Difficulty"),
         difficulty_panel(2, P2, (0.5, 0), (1, 1), "p2Difficulty"),
-        node("P1Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), text("Hold Easy or Hard", 28, (0.85, 0.88, 0.95, 1))],
+        node("P1Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), *label("songselect.ctaSolo", 28, (0.85, 0.88, 0.95, 1))],
              id="p1Cta", active=False),
-        node("P2Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), text("Each player holds Easy or Hard", 28, (0.85, 0.88, 0.95, 1))],
+        node("P2Cta", [rect((0.5, 0), (0.5, 0), (0, 128), (900, 40)), *label("songselect.ctaMulti", 28, (0.85, 0.88, 0.95, 1))],
              id="p2Cta", active=False),
     ], id="difficultyRoot", active=False)
     return node("SongSelection", [

@@ -86,12 +86,6 @@ def main():
     warnings = copy.deepcopy(next(c for c in overlay_source["children"] if c.get("id") == "proximity"))
     for callout in warnings["children"]:
         callout["components"][0]["fields"]["anchoredPosition"] = [0, 190]
-    for index, frame in enumerate(frames["children"]):
-        for child in frame.get("children", []):
-            for component in child["components"]:
-                if component["type"] == "Text":
-                    component["fields"]["text"] = ""
-            child["components"].append(localized("tutorial.frame.player%d" % (index + 1)))
     camera_children = [c for c in canvas["children"] if c["name"] in keep and c["name"] != "Players"]
     markers = next(c for c in canvas["children"] if c["name"] == "Players")
 

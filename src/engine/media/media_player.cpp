@@ -75,6 +75,12 @@ std::int64_t MediaPlayer::Frame() const {
     return static_cast<std::int64_t>(std::llround(lastFrameSeconds_ / frameInterval_));
 }
 
+double MediaPlayer::SoundLatencySeconds() const {
+    const Audio::Mixer* mixer = Mixer();
+    if (!sound_ || !mixer || !voice_.IsValid()) return 0.0;
+    return static_cast<double>(mixer->OutputLatencyFrames()) / Audio::SampleRate;
+}
+
 void MediaPlayer::StartSound() {
     Audio::Mixer* mixer = Mixer();
     if (!sound_ || !mixer) return;
@@ -121,9 +127,12 @@ void MediaPlayer::Advance(double seconds) {
     }
     if (playing_ && shownFrames_ > 0) {
         clock_ += std::max(0.0, seconds);
-        if (duration_ > 0) clock_ = std::min(clock_, duration_);
+        // The clock runs on past the end for as long as the last sound takes to be heard.
+        if (duration_ > 0) clock_ = std::min(clock_, duration_ + SoundLatencySeconds());
     }
-    if (decoder_->TakeFrameDueAt(clock_, frame_, processFrameWait)) {
+    // The sound is heard the output's latency after it is mixed: the picture waits as long, so the two meet.
+    const double shownAt = std::max(0.0, clock_ - SoundLatencySeconds());
+    if (decoder_->TakeFrameDueAt(shownAt, frame_, processFrameWait)) {
         if (!texture_) {
             texture_ = std::make_shared<Texture>(PixelImage(frame_.width, frame_.height), true);
             texture_->opaque = true;
@@ -142,7 +151,7 @@ void MediaPlayer::Advance(double seconds) {
     // The last image has been up for its frame interval (or a seek went past it): the end.
     double end = lastFrameSeconds_ + frameInterval_;
     if (duration_ > 0) end = std::min(end, duration_);
-    if (playing_ && !finished_ && decoder_->Drained() && clock_ + 1e-6 >= end) Finish();
+    if (playing_ && !finished_ && decoder_->Drained() && shownAt + 1e-6 >= end) Finish();
 }
 
 void MediaPlayer::OnStart() {

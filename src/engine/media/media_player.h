@@ -1,7 +1,8 @@
 // The media player: a component that plays a video file into a texture, with its sound through the
 // mixer. A worker decodes ahead (MediaDecoder); every frame the player advances its clock by the
 // frame's unscaled time (headless runs: the stepped game time), uploads the image due at that time and
-// keeps the sound started, paused and sought with it. The clock starts with the first image, so a slow
+// keeps the sound started, paused and sought with it; with sound, the picture is shown the output's
+// latency late, when the sound mixed with it is heard. The clock starts with the first image, so a slow
 // open costs no frames.
 //
 // Events (main thread, during OnUpdate or the call that caused them): FirstFrameReady once per opened
@@ -93,6 +94,8 @@ public:
 
 private:
     Audio::Mixer* Mixer() const;
+    // How long after mixing the sound is heard (0 without sound).
+    double SoundLatencySeconds() const;
     void StartSound();
     void StopSound();
     void Fail(const std::string& reason);

@@ -8,11 +8,14 @@
 
 #include "core/game_manager.h"
 #include "core/team_mode_configuration.h"
+#include "engine/locale.h"
 #include "engine/node.h"
 #include "engine/render/rect_transform.h"
 #include "engine/world.h"
 #include "gameplay/moves/move_manager.h"
 #include "gameplay/run/minigame_score_display_controller.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/profiles/profile_manager.h"
 
@@ -35,8 +38,18 @@ void PlayUiSound(SFX::UiSoundType sound) {
 
 std::string OneDecimal(float value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
     return text;
+}
+
+// Sets text only when it changed: the count-up runs every frame, the numbers change less often.
+void ShowIfChanged(const Engine::Live<Engine::Text>& label, std::string& shown, std::string key, std::vector<std::string> values) {
+    if (!label) return;
+    std::string joined = key;
+    for (const auto& value : values) joined += '\x1f' + value;
+    if (joined == shown && label->language == Localization::StringTables::TextLanguageFor(Engine::Locale::Current())) return;
+    shown = std::move(joined);
+    Localization::ShowLocalized(label.Get(), std::move(key), std::move(values));
 }
 
 }  // namespace
@@ -59,7 +72,9 @@ int PlayerScoreViewController::StarsCrossed(float last, float current) {
     return mask;
 }
 
-std::string PlayerScoreViewController::PercentText(float percent) { return percent >= 100.0f ? "100%" : OneDecimal(percent); }
+std::string PlayerScoreViewController::PercentNumber(float percent) { return percent >= 100.0f ? "100" : OneDecimal(percent); }
+
+std::string PlayerScoreViewController::PercentText(float percent) { return PercentNumber(percent) + "%"; }
 
 float PlayerScoreViewController::Smoothing(float t) {
     const float x = Clamp01(t);
@@ -133,9 +148,10 @@ void PlayerScoreViewController::ResetScoreText() {
             rect->anchoredPosition = totalStart_;
         }
         totalScoreText->GetNode().SetLocalScale({1, 1, 1});
-        totalScoreText->text = "0.0%";
+        ShowIfChanged(totalScoreText, shownTotal_, PercentKey, {OneDecimal(0.0f)});
     }
     if (sectionScoreText) sectionScoreText->text = "";
+    shownSection_.clear();
 }
 
 void PlayerScoreViewController::ResetAnimationData() {
@@ -296,7 +312,7 @@ Engine::Routine PlayerScoreViewController::FinalAnimation() {
     const GameDifficulty difficulty = MoveManager::HasInstance()
                                           ? (playerIndex == 0 ? MoveManager::Instance()->p1Difficulty : MoveManager::Instance()->p2Difficulty)
                                           : GameDifficulty::Easy;
-    if (difficultyText) difficultyText->text = difficulty == GameDifficulty::Hard ? localizedHard : localizedEasy;
+    Localization::ShowLocalized(difficultyText.Get(), difficulty == GameDifficulty::Hard ? localizedHard : localizedEasy);
     const bool team = GameManager::CurrentGameMode() == GameManager::GameMode::Team;
     if (totalScoreText) totalScoreText->GetNode().SetActive(!team);
     const bool won = scoring_.didWinOverall && GameManager::CurrentGameMode() != GameManager::GameMode::Solo;
@@ -333,11 +349,11 @@ Engine::Routine PlayerScoreViewController::FinalAnimation() {
 void PlayerScoreViewController::OnUpdate() {
     if (currentPhase == ScoringPhase::Init) return;
     if (currentPhase == ScoringPhase::Final || currentPhase == ScoringPhase::Teams) {
-        if (totalScoreText) totalScoreText->text = PercentText(scoring_.TotalPercent());
+        ShowIfChanged(totalScoreText, shownTotal_, PercentKey, {PercentNumber(scoring_.TotalPercent())});
     } else {
-        if (sectionScoreText)
-            sectionScoreText->text = std::to_string(currentPhaseCurrentDisplayMovesHit) + " / " + std::to_string(currentPhaseTotalMoves);
-        if (totalScoreText) totalScoreText->text = OneDecimal(CurrentRunningPercentage() * 100.0f);
+        ShowIfChanged(sectionScoreText, shownSection_, MovesHitKey,
+                      {std::to_string(currentPhaseCurrentDisplayMovesHit), std::to_string(currentPhaseTotalMoves)});
+        ShowIfChanged(totalScoreText, shownTotal_, PercentKey, {OneDecimal(CurrentRunningPercentage() * 100.0f)});
     }
     UpdateScoreCircleAndStars();
     lastRunningPercentage = CurrentRunningPercentage();

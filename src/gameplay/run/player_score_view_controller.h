@@ -47,8 +47,11 @@ public:
     Engine::Live<UI::General::PlayerIconController> playerIconController;
     Engine::Live<Engine::Node> teamModeIcon;
     Engine::Live<Engine::Text> roundCounterText;
-    std::string localizedEasy = "EASY";
-    std::string localizedHard = "HARD";
+    // String-table keys.
+    std::string localizedEasy = "gameplay.results.easy";
+    std::string localizedHard = "gameplay.results.hard";
+    static constexpr const char* PercentKey = "gameplay.results.percent";
+    static constexpr const char* MovesHitKey = "gameplay.results.movesHit";
     float iconFadeTime = 0.75f;
     float sectionScoreTextFadeTime = 1.0f;
     float sectionScoreCountUpTime = 1.75f;
@@ -70,6 +73,8 @@ public:
     static int StarsCrossed(float last, float current);
     // "100%" at 100 or more, else one decimal.
     static std::string PercentText(float percent);
+    // The number of PercentText, without the sign (the table's "{0}%" places it per language).
+    static std::string PercentNumber(float percent);
     static float Smoothing(float t);
     // The winner pulse's shape over g = e / winnerPulseTime.
     static float WinnerPulse(float g);
@@ -139,6 +144,9 @@ private:
     bool wonSection_ = false;
     glm::vec2 totalStart_{0.0f, 0.0f};
     bool totalStartTaken_ = false;
+    // What the total and section texts show (key and values), so unchanged numbers are not set again.
+    std::string shownTotal_;
+    std::string shownSection_;
 };
 
 }  // namespace Kinetra::Gameplay

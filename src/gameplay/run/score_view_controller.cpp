@@ -13,6 +13,8 @@
 #include "gameplay/run/player_frame_controller.h"
 #include "gameplay/run/player_score_view_controller.h"
 #include "gameplay/run/score_counter_controller.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 #include "media/sfx/ui_sfx_manager.h"
 #include "storage/highscores/high_score_manager.h"
 #include "storage/profiles/profile_manager.h"
@@ -73,7 +75,7 @@ void ScoreViewController::StartPhase(ScoringPhase phase) {
         SetActive(confettiRain, true);
         break;
     case ScoringPhase::Teams:
-        title = RoundTitle(roundString, TeamModeConfiguration::currentRound, GameManager::IsInArabic());
+        title.clear();
         SetActive(nextRoundBtn, true);
         ShowRoundCounter(true);
         break;
@@ -90,7 +92,16 @@ void ScoreViewController::StartPhase(ScoringPhase phase) {
         break;
     default: break;
     }
-    if (currentPhaseDisplayText) currentPhaseDisplayText->text = title;
+    if (phase == ScoringPhase::Teams && currentPhaseDisplayText) {
+        // Word and number in the order of the language; the binding would show the last key again.
+        if (auto* binding = currentPhaseDisplayText->GetNode().GetComponent<Localization::LocalizedText>()) binding->key.clear();
+        currentPhaseDisplayText->text = Localization::StringTables::LocalizeDigits(
+            RoundTitle(Localization::StringTables::Get(roundString), TeamModeConfiguration::currentRound, GameManager::IsInArabic()),
+            GameManager::GetCurrentLanguageCode());
+        currentPhaseDisplayText->language = Localization::StringTables::TextLanguageFor(GameManager::GetCurrentLanguageCode());
+    } else {
+        Localization::ShowLocalized(currentPhaseDisplayText.Get(), title);
+    }
     Engine::Log::Info("Results: ", ToString(phase), " (frame ", GetWorld().Time().frameCount, ")");
     StartRoutine(TitlePulse());
     if (player1ScoreView) player1ScoreView->StartPhase(phase);
@@ -140,7 +151,7 @@ Engine::Routine ScoreViewController::AfterFinal() {
         co_await Engine::Wait::Until(clipEnded);
         if (!Recorder::LastRecordedVideoPath() && Recorder::HasInstance() && !Recorder::Instance()->LastFailure().empty()) {
             Engine::Log::Warning("Results: No clip: ", Recorder::Instance()->LastFailure());
-            ShowClipStatus("No clip: " + WithoutFolder(Recorder::Instance()->LastFailure()));
+            ShowClipStatus("gameplay.clip.none", {WithoutFolder(Recorder::Instance()->LastFailure())});
         }
         if (Recorder::saveAtResults && Recorder::LastRecordedVideoPath()) {
             copyPending_ = true;
@@ -226,7 +237,7 @@ void ScoreViewController::OnSaveVideoButton() {
     ButtonSound();
     if (!VideoRecording::VideoRecording::HasInstance()) return;
     FollowGalleryCopy();
-    ShowClipStatus("Saving the video...");
+    ShowClipStatus("gameplay.clip.saving");
     VideoRecording::VideoRecording::Instance()->SaveVideo();
 }
 
@@ -238,10 +249,11 @@ std::string ScoreViewController::WithoutFolder(const std::string& reason) {
     return cut == std::string::npos ? reason : reason.substr(cut + 2);
 }
 
-void ScoreViewController::ShowClipStatus(const std::string& status) {
+void ScoreViewController::ShowClipStatus(const std::string& key, std::vector<std::string> values) {
     if (!clipStatusText) return;
-    clipStatusText->text = status;
-    clipStatusText->GetNode().SetActive(!status.empty());
+    // The reasons and file names are the system's own words: shown as they are.
+    if (!key.empty()) Localization::ShowLocalized(clipStatusText.Get(), key, std::move(values));
+    clipStatusText->GetNode().SetActive(!key.empty());
 }
 
 void ScoreViewController::FollowGalleryCopy() {
@@ -250,8 +262,8 @@ void ScoreViewController::FollowGalleryCopy() {
     statusToken_ = Recorder::Instance()->GalleryCopyFinished.Subscribe(
         [alive = Engine::Live<ScoreViewController>(this)](const std::filesystem::path& path, const std::string& error) {
             if (!alive) return;
-            alive->ShowClipStatus(path.empty() ? "Could not save the video: " + WithoutFolder(error)
-                                               : "Video saved to " + path.parent_path().filename().string() + ": " + path.filename().string());
+            if (path.empty()) alive->ShowClipStatus("gameplay.clip.failed", {WithoutFolder(error)});
+            else alive->ShowClipStatus("gameplay.clip.saved", {path.parent_path().filename().string(), path.filename().string()});
         });
 }
 

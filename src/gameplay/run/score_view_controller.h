@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"
@@ -32,13 +33,14 @@ public:
     Engine::Live<Engine::Text> clipStatusText;
     Engine::Live<ScoreCounterController> teamScoreIndicator;
     Engine::Live<Engine::Node> kinetraLogo, jumboKinetraLogo, newRecordIndicator, confettiRain;
-    std::string spotsString = "SPOTS";
-    std::string swipesString = "SWIPES";
-    std::string posesString = "POSES";
-    std::string minigameString = "BONUS";
-    std::string roundString = "ROUND";
-    std::string totalString = "TOTAL";
-    std::string tieString = "TIE!";
+    // String-table keys of the section titles.
+    std::string spotsString = "gameplay.results.spots";
+    std::string swipesString = "gameplay.results.swipes";
+    std::string posesString = "gameplay.results.poses";
+    std::string minigameString = "gameplay.results.bonus";
+    std::string roundString = "gameplay.results.round";
+    std::string totalString = "gameplay.results.total";
+    std::string tieString = "gameplay.results.tie";
     float sectionPulseScale = 1.25f;
     float sectionPulseTime = 0.75f;
     float finalPhaseDelayBeforeMenu = 5.0f;
@@ -125,7 +127,8 @@ private:
     bool copyPending_ = false;
     Engine::EventToken copyToken_ = 0;
     Engine::EventToken statusToken_ = 0;
-    void ShowClipStatus(const std::string& status);
+    // A string-table key with its values; an empty key hides the line.
+    void ShowClipStatus(const std::string& key, std::vector<std::string> values = {});
     static std::string WithoutFolder(const std::string& reason);
     void FollowGalleryCopy();
 };

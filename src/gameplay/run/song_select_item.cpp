@@ -17,6 +17,8 @@
 #include "storage/profiles/profile_manager.h"
 #include "ui/widgets/base_ui_progress_animation.h"
 #include "ui/widgets/infinite_scroll_controller.h"
+#include "localization/localized_text.h"
+#include "localization/string_tables.h"
 
 namespace Kinetra::Gameplay {
 namespace {
@@ -136,9 +138,13 @@ void SongSelectItem::Configure(std::shared_ptr<const SongData> song) {
     if (artistText) artistText->text = song_->artist;
     if (detailsText) {
         std::string details;
-        if (song_->tempo > 0) details = std::to_string(static_cast<int>(std::lround(song_->tempo))) + " BPM";
-        if (song_->lengthSeconds > 0) details += (details.empty() ? "" : "  \u00B7  ") + LengthText(song_->lengthSeconds);
+        if (song_->tempo > 0)
+            details = Localization::LocalizedText::Localized("songselect.bpm", {std::to_string(static_cast<int>(std::lround(song_->tempo)))});
+        if (song_->lengthSeconds > 0)
+            details += (details.empty() ? "" : "  \u00B7  ") +
+                       Localization::StringTables::LocalizeDigits(LengthText(song_->lengthSeconds), Core::GameManager::GetCurrentLanguageCode());
         detailsText->text = details;
+        detailsText->language = Localization::StringTables::TextLanguageFor(Core::GameManager::GetCurrentLanguageCode());
     }
     if (selectionInteractable) selectionInteractable->GetNode().SetActive(playable_);
     if (buttonInteractable) buttonInteractable->interactable = playable_;
@@ -171,7 +177,8 @@ void SongSelectItem::ShowBest() {
     if (!best.any) return;
     const auto profile = best.playerID.empty() ? ProfileManager::Profiles.end() : ProfileManager::Profiles.find(best.playerID);
     const bool known = profile != ProfileManager::Profiles.end();
-    if (highScorePercentText) highScorePercentText->text = TotalScoreText(best.score);
+    if (highScorePercentText)
+        highScorePercentText->text = Localization::StringTables::LocalizeDigits(TotalScoreText(best.score), Core::GameManager::GetCurrentLanguageCode());
     if (highScoreInitialsText) highScoreInitialsText->text = known ? profile->second.initials : "---";
     if (profileImage) {
         profileImage->GetNode().SetActive(known && !profile->second.profilePicture.Empty());
@@ -255,15 +262,15 @@ void SongSelectItem::ShowUserState(const UserSongEntry& entry) {
     placeholder->canBePlayedFullBody = placeholder->canBePlayedHandsOnly = false;
     Configure(placeholder);
     if (fallbackInitialsText) fallbackInitialsText->text.clear();  // the status takes the card's middle
-    if (artistText) artistText->text = "Your song";
+    Localization::ShowLocalized(artistText.Get(), "songselect.userArtist");
     if (detailsText) detailsText->text = entry.fileName;
     if (progressRoot) progressRoot->SetActive(userCharting_);
     if (progressFill) progressFill->anchorMax.x = std::clamp(entry.progress, 0.0f, 1.0f);
     if (statusText) {
         statusText->GetNode().SetActive(true);
         if (entry.state == UserSongEntry::State::Refused) statusText->text = entry.message;
-        else if (entry.state == UserSongEntry::State::Waiting) statusText->text = "Waiting to be charted";
-        else statusText->text = "Charting  " + std::to_string(static_cast<int>(std::lround(entry.progress * 100))) + "%";
+        else if (entry.state == UserSongEntry::State::Waiting) Localization::ShowLocalized(statusText.Get(), "songselect.userWaiting");
+        else Localization::ShowLocalized(statusText.Get(), "songselect.userCharting", {std::to_string(static_cast<int>(std::lround(entry.progress * 100)))});
     }
 }
 

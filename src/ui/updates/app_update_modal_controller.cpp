@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/reflection.h"
 #include "engine/world.h"
+#include "localization/localized_text.h"
 #include "services/updates/app_update.h"
 #include "ui/menus/global_overlay_canvas.h"
 
@@ -21,10 +22,8 @@ void AppUpdateModalController::Configure() {
     const auto& entry = *AppUpdate::latestVersion;
     url = entry.url;
     if (closeButton) closeButton->SetActive(entry.isOptional);
-    if (versionText) versionText->text = "Version " + entry.version + " is available";
-    if (messageText)
-        messageText->text = entry.isOptional ? "A new version of Kinetra Flux is ready to download."
-                                             : "This version can no longer be played. Please update to go on.";
+    Localization::ShowLocalized(versionText.Get(), "update.version", {entry.version});
+    Localization::ShowLocalized(messageText.Get(), entry.isOptional ? "update.optional" : "update.required");
     if (entry.isOptional) MarkAsSeen();
 }
 
@@ -38,10 +37,10 @@ void AppUpdateModalController::OnUpdatePressed() {
     const auto check = Engine::Net::CheckHttpsAddress(url);
     if (!check.address) {
         Engine::Log::Warning("The update link is not opened: ", check.reason);
-        if (messageText) messageText->text = "This update link cannot be opened: " + check.reason + ".";
+        Localization::ShowLocalized(messageText.Get(), "update.badLink", {check.reason});
         return;
     }
-    if (confirmText) confirmText->text = "Open " + check.address->host + " in your browser?";
+    Localization::ShowLocalized(confirmText.Get(), "update.confirm", {check.address->host});
     if (confirmPanel) confirmPanel->SetActive(true);
 }
 
@@ -56,7 +55,7 @@ void AppUpdateModalController::ConfirmOpen() {
     openUrl->url = check.address->url;
     openUrl->GoToURL();
     const auto& result = openUrl->LastResult();
-    if (!result.error.empty() && messageText) messageText->text = "Could not open " + result.url + ": " + result.error + ".";
+    if (!result.error.empty()) Localization::ShowLocalized(messageText.Get(), "update.openFailed", {result.url, result.error});
 }
 
 void AppUpdateModalController::CancelOpen() {

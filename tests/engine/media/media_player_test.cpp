@@ -182,6 +182,30 @@ TEST_F(MediaPlayerTest, SoundPlaysWithThePictureAndStopsWithIt) {
     EXPECT_EQ(player.GetTexture(), nullptr);
 }
 
+TEST_F(MediaPlayerTest, WithSoundThePictureWaitsForTheOutputLatency) {
+    // 0.2 s between mixing and hearing: the image shown is the one of the sound heard, 0.2 s behind
+    // the clock; a silent clip has nothing to wait for.
+    mixer.SetOutputTiming(Audio::SampleRate / 5, Audio::ClockMode::Exact);
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        int imageAtOneSecond;
+    } cases[] = {{"with sound", TestClips().withSound, 8}, {"silent", TestClips().silent, 10}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        MediaPlayer& player = MakePlayer();
+        player.Open(entry.file, Autoplay::Yes);
+        player.Advance(0);
+        for (int step = 0; step < 10; ++step) player.Advance(0.1);
+        EXPECT_NEAR(player.Time(), 1.0, 1e-9);
+        EXPECT_EQ(ShownImage(player), entry.imageAtOneSecond);
+        for (int step = 0; step < 14 && !player.HasFinished(); ++step) player.Advance(0.1);
+        EXPECT_TRUE(player.HasFinished()) << "the end comes once the last image is up for its time";
+        EXPECT_EQ(ShownImage(player), 19);
+        player.Close();
+    }
+}
+
 TEST_F(MediaPlayerTest, BrokenFilesReportAnErrorNamingTheFile) {
     const struct {
         const char* what;

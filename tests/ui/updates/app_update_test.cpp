@@ -15,6 +15,7 @@
 #include "engine/render/register.h"
 #include "engine/render/text.h"
 #include "engine/world.h"
+#include "localization/localized_text.h"
 #include "services/networking/network.h"
 #include "services/updates/app_update.h"
 #include "support/loopback_https_server.h"
@@ -48,6 +49,7 @@ protected:
     void SetUp() override {
         Engine::RegisterRenderComponents();
         Kinetra::UI::RegisterUIComponents();
+        Kinetra::Localization::RegisterLocalizationComponents();
         RegisterUpdateComponents();
         RegisterUpdateOverlayComponents();
         Engine::Paths::SetPersistentDataPath(data.Path());
@@ -277,6 +279,7 @@ TEST(UpdateNotice, ShowsAsTheGlobalCanvasUpdateOverlay) {
     using Kinetra::UI::Scenes::Overlay::GlobalOverlayCanvas;
     Engine::RegisterRenderComponents();
     Kinetra::UI::RegisterUIComponents();
+    Kinetra::Localization::RegisterLocalizationComponents();
     RegisterUpdateOverlayComponents();
     Engine::World world;
     const Engine::Node* overlays = world.Template("GlobalOverlays");
