@@ -1,7 +1,7 @@
 // The menus' steady frames and the one costly opening: the root screen, the leaderboard with 20 filled
 // rows and the profile selection with 50 profiles, each after a warm-up, counting allocations per frame
 // (target 0); and the time to open the editing screen with 50 profiles (target 50 ms; the pictures are
-// decoded once, at start-up, so opening only makes textures).
+// decoded once, at start-up, and the tiles kept between openings).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,19 +107,34 @@ BENCHMARK(BM_MenuLeaderboardFrame20Rows)->Iterations(300)->Unit(benchmark::kMill
 void BM_MenuProfileListFrame50(benchmark::State& state) { SteadyFrames(state, MainMenus::ProfileSelection, 50, false); }
 BENCHMARK(BM_MenuProfileListFrame50)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// The opening and its first frame, timed apart: the frame is the renderer's (the headless software
+// renderer draws 50 tiles in tens of milliseconds), the opening the screen's own work. The first
+// opening makes the tiles; later ones keep them.
 void BM_OpenProfileEditing50(benchmark::State& state) {
     Menu menu(std::nullopt);
     EnsureProfiles(50);
+    using Clock = std::chrono::steady_clock;
+    double opening = 0, frame = 0, first = -1;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         MainMenuController::ShowMenu(MainMenus::ProfileEdit);
+        const auto shown = Clock::now();
         menu.world.Step(FrameSeconds);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double open = std::chrono::duration<double, std::milli>(shown - start).count();
+        if (first < 0) first = open;
+        opening += open;
+        frame += std::chrono::duration<double, std::milli>(end - shown).count();
         state.PauseTiming();
         MainMenuController::ShowMenu(MainMenus::Main);
         menu.world.Step(FrameSeconds);
         state.ResumeTiming();
     }
+    const auto count = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = opening / count;
+    state.counters["first_open_ms"] = first;
+    state.counters["frame_ms"] = frame / count;
     state.counters["target_ms"] = 50;
 }
 BENCHMARK(BM_OpenProfileEditing50)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

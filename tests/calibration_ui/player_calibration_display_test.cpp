@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "bands/colors/band_colors.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "media/sfx/ui_sfx_manager.h"
 #include "bands/calibration/color_band_detection_manager.h"
 #include "calibration_ui/calibration_touch_point.h"
 #include "calibration_ui/calibration_ui_controller.h"
@@ -245,6 +248,31 @@ TEST_F(DisplayFixture, TheHintShowsUntilThePlayerIsNearlyInPlace) {
         scene.StepFor(0.2);
     }
     GameManager::SetBodyMode(GameManager::BodyMode::FullBody);
+}
+
+// Each change of the right-colour count plays that count's sound, going up and coming down.
+TEST_F(DisplayFixture, TheCountOfRightColourHoldsPlaysItsSoundUpAndDown) {
+    Engine::Audio::Mixer mixer;
+    Engine::Audio::AudioSource::SetDefaultMixer(&mixer);
+    {
+        auto* sfx = SFX::UiSfxManager::Instance();
+        ASSERT_NE(sfx, nullptr);
+        const auto source = [&](SFX::UiSoundType type) { return sfx->GetAudioSource(type); };
+        ASSERT_NE(source(SFX::UiSoundType::CalibrateColorCapture1), nullptr);
+        Hold(0, UIPointType::LeftHand);
+        scene.StepFor(1.2);
+        EXPECT_TRUE(source(SFX::UiSoundType::CalibrateColorCapture1)->IsPlaying());
+        EXPECT_FALSE(source(SFX::UiSoundType::CalibrateColorCapture2)->IsPlaying());
+        source(SFX::UiSoundType::CalibrateColorCapture1)->Stop();
+        TestMarker& second = Hold(1, UIPointType::RightHand);
+        scene.StepFor(1.2);
+        EXPECT_TRUE(source(SFX::UiSoundType::CalibrateColorCapture2)->IsPlaying());
+        EXPECT_FALSE(source(SFX::UiSoundType::CalibrateColorCapture1)->IsPlaying());
+        second.GetNode().GetComponent<Engine::RectTransform>()->anchoredPosition = {-2000, -2000};
+        scene.StepFor(0.1);
+        EXPECT_TRUE(source(SFX::UiSoundType::CalibrateColorCapture1)->IsPlaying()) << "down to one";
+    }
+    Engine::Audio::AudioSource::SetDefaultMixer(nullptr);
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ void CollectUnbound(const nlohmann::json& node, std::vector<std::string>& unboun
 
 // Screens whose every text is in the tables; a screen joins when its owner has moved the last text.
 // The others are listed in the test's output, not failed, so a screen can land before its translations.
-const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration", "DataFolderNotice", "FAQEntry",
-                                         "Gameplay",         "GlobalOverlays", "HandsFree",   "Menu",             "Onboarding",
-                                         "SongSelectItem",   "Startup",        "Tutorial"};
+const std::set<std::string> Localised = {"AppUpdateOverlay", "BandAssignment", "Calibration",    "CalibrationDisplay", "DataFolderNotice",
+                                         "FAQEntry",         "Gameplay",       "GlobalOverlays", "HandsFree",          "Menu",
+                                         "Onboarding",       "SongSelectItem", "Startup",        "Tutorial"};
 
 TEST(LocalizedScenes, EveryTextOfALocalisedScreenIsBound) {
     std::vector<std::string> notYetLocalised;

@@ -48,6 +48,8 @@ TEST(MenuHandsFree, ASimulatedPersonHoldsTheWayFromPlayToTheBandQuestion) {
     Core::CoreSystems::PlaceInPersistentScene(world);
     world.Step(1.0 / 60.0);
     Engine::Preferences::DeleteAll();
+    // A returning player, so the held close button skips the tutorial clip.
+    Engine::Preferences::SetFloat(MainMenuController::TutorialVideoWatchedKey, 1.0f);
     auto load = world.LoadSceneAsync("Menu");
 
     bool sawTutorial = false;

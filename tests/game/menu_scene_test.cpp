@@ -46,6 +46,7 @@
 #include "ui/menus/web_view_controller.h"
 #include "support/temporary_folder.h"
 #include "support/sdl_input.h"
+#include "support/camera_test_media.h"
 #include "testing/debugview/debug_view_components.h"
 #include "testing/simulation/simulated_camera.h"
 #include "tracking/bodytracking/pose_model_skeletal_point_provider.h"
@@ -81,6 +82,8 @@ protected:
 
     void SetUp() override {
         Engine::Preferences::DeleteAll();
+        // A returning player: the tutorial clip can be skipped (the first viewing is its own test).
+        Engine::Preferences::SetFloat(MainMenuController::TutorialVideoWatchedKey, 1.0f);
         Engine::CameraPermission::Forget();
         WebcamManagement::CameraPermissionRequest::userDeniedPermission = false;
         Core::TutorialLaunch::launchedFromMainMenu = false;
@@ -189,6 +192,7 @@ TEST_F(MenuScene, PressesLeadThroughTheMap) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Engine::Preferences::DeleteAll();
+        Engine::Preferences::SetFloat(MainMenuController::TutorialVideoWatchedKey, 1.0f);
         MainMenuController::dateLastShownPlayButtonMainMenu = {};
         Open();
         Engine::CameraPermission::Forget();
@@ -196,6 +200,25 @@ TEST_F(MenuScene, PressesLeadThroughTheMap) {
         EXPECT_EQ(Menu().CurrentMenu(), row.menu);
         EXPECT_EQ(Menu().CurrentState(), row.state);
     }
+}
+
+TEST_F(MenuScene, TheTutorialClipPlaysThroughTheFirstTimeAndCanBeSkippedAfter) {
+    Engine::Preferences::DeleteAll();
+    const auto clip = Engine::Paths::PersistentDataPath() / "one-second.mp4";
+    Engine::CameraTesting::MakeMediaFile("-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -c:v mpeg4", clip);
+    Open();
+    Menu().tutorialVideoFile = clip.string();
+    Press("PlayButton");
+    ASSERT_EQ(Menu().CurrentState(), MainMenuState::TutorialVideo);
+    EXPECT_EQ(Find("TutorialContinue"), nullptr) << "no skipping the first time";
+    for (int frame = 0; frame < 60 * 5 && Menu().CurrentState() == MainMenuState::TutorialVideo; ++frame) Step();
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::StyleSelection) << "the clip's end leads on";
+
+    Menu().ShowMainMenuState(MainMenuState::PlayButton);
+    Step();
+    Press("PlayButton");
+    Press("TutorialContinue");
+    EXPECT_EQ(Menu().CurrentState(), MainMenuState::StyleSelection) << "watched once: skippable";
 }
 
 TEST_F(MenuScene, TheBandQuestionIsAskedOnceAndItsAnswerIsKept) {

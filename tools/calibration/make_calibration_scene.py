@@ -527,7 +527,7 @@ def bind_texts(document):
 
 
 def write(path, document):
-    if path.startswith("assets/scenes/"):
+    if path.startswith(("assets/scenes/", "assets/templates/")):
         bind_texts(document)
     with open(os.path.join(ROOT, path), "w") as f:
         json.dump(document, f, indent=1, ensure_ascii=False)

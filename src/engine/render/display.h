@@ -85,6 +85,13 @@ public:
     // Clips later drawing to the intersection with `worldRect` until the matching PopClip.
     void PushClip(Rect worldRect);
     void PopClip();
+    // Nothing of worldRect would show through the clip now (false without a clip).
+    bool ClipsAway(Rect worldRect) const {
+        if (clips_.empty()) return false;
+        const Rect& clip = clips_.back();
+        return worldRect.x >= clip.x + clip.width || worldRect.x + worldRect.width <= clip.x || worldRect.y >= clip.y + clip.height ||
+               worldRect.y + worldRect.height <= clip.y;
+    }
     // Textures uploaded now (for tests and the benchmark).
     std::size_t UploadedTextureCount() const { return uploaded_.size(); }
 

@@ -242,14 +242,17 @@ namespace {
 void FitBottomUp(Node& node) {
     if (!node.ActiveSelf()) return;
     for (std::size_t index = 0; index < node.ChildCount(); ++index) FitBottomUp(node.Child(index));
-    for (ContentSizeFitter* fitter : node.GetComponents<ContentSizeFitter>())
-        if (fitter->Enabled()) fitter->Fit();
+    // Visited in place: this runs every frame over every node, and a list per node would allocate.
+    node.ForEachComponent([](Component& component) {
+        if (auto* fitter = dynamic_cast<ContentSizeFitter*>(&component); fitter && fitter->Enabled()) fitter->Fit();
+    });
 }
 
 void ArrangeTopDown(Node& node) {
     if (!node.ActiveSelf()) return;
-    for (LayoutGroup* group : node.GetComponents<LayoutGroup>())
-        if (group->Enabled()) group->Arrange();
+    node.ForEachComponent([](Component& component) {
+        if (auto* group = dynamic_cast<LayoutGroup*>(&component); group && group->Enabled()) group->Arrange();
+    });
     for (std::size_t index = 0; index < node.ChildCount(); ++index) ArrangeTopDown(node.Child(index));
 }
 }  // namespace

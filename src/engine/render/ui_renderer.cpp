@@ -26,9 +26,12 @@ void DrawNode(const Node& node, DrawContext& context) {
     const RectMask2D* mask = node.GetComponent<RectMask2D>();
     const bool masking = mask && mask->Enabled() && rect;
     if (masking) context.display.PushClip(rect->WorldRect());
-    node.ForEachComponent([&context](Component& component) {
-        if (auto* graphic = dynamic_cast<Graphic*>(&component); graphic && graphic->IsActiveAndEnabled()) graphic->Draw(context);
-    });
+    // A graphic a mask hides entirely is not drawn: a scrolled list draws only its rows in view.
+    const bool hidden = rect && context.display.ClipsAway(rect->WorldRect());
+    if (!hidden)
+        node.ForEachComponent([&context](Component& component) {
+            if (auto* graphic = dynamic_cast<Graphic*>(&component); graphic && graphic->IsActiveAndEnabled()) graphic->Draw(context);
+        });
     for (std::size_t index = 0; index < node.ChildCount(); ++index) DrawNode(node.Child(index), context);
     if (masking) context.display.PopClip();
     context.alpha = savedAlpha;

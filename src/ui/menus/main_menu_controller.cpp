@@ -190,9 +190,8 @@ void MainMenuController::ShowTutorialVideoState(bool fromHamburgerMenu) {
         // Closing (skipping) and the end both lead on, as the old Continue did.
         modal->OnCloseClicked = [this] { FinishTutorialVideo(); };
         modal->OnFinishedPlaying = [this] { FinishTutorialVideo(); };
-        // Always skippable: a first-time player may already know the game, and a hands-free player
-        // would otherwise stand through the whole clip.
-        modal->SetAllowSkip(true);
+        // Everyone sees the clip through once; after that it can be skipped.
+        modal->SetAllowSkip(Engine::Preferences::GetFloat(TutorialVideoWatchedKey, 0.0f) > 0.0f);
         modal->SetActive(true);
         modal->PlayVideo(tutorialVideoFile, true);
     }

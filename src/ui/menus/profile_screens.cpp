@@ -208,11 +208,6 @@ void ProfileListScreen::SortAndPlace() {
     if (Engine::ScrollRect* area = scroll.Get()) area->ScrollToTop();
 }
 
-void ProfileListScreen::DestroyAll() {
-    for (const auto& element : profiles)
-        if (element) GetNode().GetWorld().DestroyImmediate(element->GetNode());
-    profiles.clear();
-}
 
 // ---- ProfileSelectionManager ----
 
@@ -332,18 +327,25 @@ void ProfileEditingManager::Show() {
 
 void ProfileEditingManager::Hide() {
     GetNode().SetActive(false);
-    DestroyAll();
     selected.clear();
     if (Engine::Button* remove = deleteButton.Get()) remove->interactable = false;
 }
 
+// Additive, as the selection screen's: the tiles stay between openings (copying 50 of them is most of
+// an opening), gone profiles' tiles leave, new profiles get one.
 void ProfileEditingManager::Rebuild() {
-    DestroyAll();
+    for (auto& element : profiles)
+        if (element && !ProfileManager::HasProfile(element->PlayerID)) {
+            GetNode().GetWorld().DestroyImmediate(element->GetNode());
+            element = {};
+        }
+    std::erase_if(profiles, [](const auto& element) { return !element; });
     DropGonePictures();
     selected.clear();
     for (const auto& [id, profile] : ProfileManager::Profiles)
-        if (SortableProfileElement* element = AddElement(id))
-            element->onPressed = [this](SortableProfileElement& pressed) { OnElementPressed(pressed); };
+        if (!Find(id))
+            if (SortableProfileElement* element = AddElement(id))
+                element->onPressed = [this](SortableProfileElement& pressed) { OnElementPressed(pressed); };
     SortAndPlace();
 }
 

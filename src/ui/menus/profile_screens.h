@@ -133,7 +133,6 @@ public:
 protected:
     ListElements::SortableProfileElement* AddElement(const std::string& id);
     void SortAndPlace();
-    void DestroyAll();
 };
 
 class ProfileSelectionManager : public ProfileListScreen {
