@@ -287,7 +287,7 @@ def root_screen():
               ("popTracking", TEXT["popout.tracking"], "OpenExtra", "TrackingView"),
               ("popWidgets", TEXT["popout.widgets"], "OpenExtra", "Showcase")]
     popout_ref = ref("popout", "PopoutMenuController")
-    column1 = [hold_button(p, label, (0, 230 - i * 76), [call(popout_ref, m, a)], size=(330, 66), font=28, default=(i == 0))
+    column1 = [hold_button(p, label, (0, 230 - i * 68), [call(popout_ref, m, a)], size=(330, 60), font=26, default=(i == 0))
                for i, (p, label, m, a) in enumerate(entries)]
     column2 = [node("TutorialsHeader", [rect((0, 240), (330, 40)), text(TEXT["popout.tutorials"], 26, SOFT, bold=True)])]
     column2 += [hold_button(p, label, (0, 190 - i * 70), [call(popout_ref, m, a)], size=(330, 60), font=26)
