@@ -305,12 +305,13 @@ def root_screen():
         ]),
     ], node_id="popoutGroup")
     shared_foreground = node("SharedForeground", [rect(stretch=True)], [
+        # Beneath the pop-out, so its blocker covers the language button too.
+        language_button(),
         node("Popout", [rect(stretch=True), {"type": "PopoutMenuController", "fields": {
             "openButton": ref("popOpen"), "menuGroup": ref("popoutGroup")}}], [
             hold_button("popOpen", TEXT["menu"], (140, -50), [call(popout_ref, "Open")], size=(220, 84), anchor=(0, 1), font=32),
             menu_group,
         ], node_id="popout"),
-        language_button(),
         node("Version", [rect((-16, 12), (400, 30), anchor=(1, 0), pivot=(1, 0)), text("", 18, (0.7, 0.75, 0.85, 1),
                                                                                      alignment="LowerRight"),
                          {"type": "VersionDisplay"}]),
