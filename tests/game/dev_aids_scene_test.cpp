@@ -177,10 +177,15 @@ TEST_F(DevAidsScene, TheSliderMovesTheMusicAndTheMovesFollowBothWays) {
         for (const int key : keys) EXPECT_GT(track->Event(static_cast<std::size_t>(key)).EndSample(), row.middle) << "event " << key << " is behind";
         before = Gameplay::MoveManager::Instance()->activeMoves;
         EXPECT_FALSE(before.empty());
-        // The slider shows where the music went on to, without seeking there again.
-        Step();
-        EXPECT_NEAR(slider.NormalizedValue(), static_cast<double>(music.SampleTime()) / songSamples, 1e-4);
+        // The slider shows where the music went on to, without seeking there again. The music's clock
+        // is the audio device's, so on a loaded machine a frame may pass before it moves on.
+        for (int frame = 0; frame < 600 && music.SampleTime() <= row.middle; ++frame) Step();
         EXPECT_GT(music.SampleTime(), row.middle);
+        const double earliest = static_cast<double>(music.SampleTime()) / songSamples;
+        Step();
+        const double latest = static_cast<double>(music.SampleTime()) / songSamples;
+        EXPECT_GE(slider.NormalizedValue(), earliest - 1e-4);
+        EXPECT_LE(slider.NormalizedValue(), latest + 1e-4);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,6 +24,7 @@
 #include "engine/render/display.h"
 #include "engine/render/fonts.h"
 #include "engine/render/rect_transform.h"
+#include "engine/render/selectable.h"
 #include "engine/render/text.h"
 #include "engine/world.h"
 #include "game/core_systems.h"
@@ -162,7 +164,10 @@ TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
         SCOPED_TRACE(scene);
         const auto bound = Load(scene);
         ASSERT_FALSE(bound.empty());
-        for (const char* language : {"ar", "ja", "en", "ko", "zh", "fa", "he"}) {
+        // A button's label that is one line in English stays one line in every language (a label
+        // that wraps or spills in one language only reads as broken); English is laid out first.
+        std::map<const Localization::LocalizedText*, bool> oneLine;
+        for (const char* language : {"en", "ar", "ja", "ko", "zh", "fa", "he"}) {
             SCOPED_TRACE(language);
             StringTables::SetLanguage(language);
             // In the same frame, no step between.
@@ -178,7 +183,10 @@ TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
                 const auto* rect = text.GetNode().GetComponent<Engine::RectTransform>();
                 if (!rect || text.text.empty()) continue;
                 const Engine::Rect box = rect->GetRect();
-                const glm::vec2 preferred = text.PreferredSize();
+                // A best-fit label is measured at the size it is drawn.
+                const glm::vec2 preferred = text.resizeTextForBestFit
+                                                ? glm::vec2(text.CurrentLayout().widestLine, text.CurrentLayout().height)
+                                                : text.PreferredSize();
                 // A box a line high must hold the text unwrapped; a taller one its wrapped lines (the
                 // Arabic face's tall line box may spill half a size: vertical overflow draws it).
                 const float size = static_cast<float>(text.fontSize);
@@ -186,6 +194,14 @@ TEST_F(LiveSceneTest, ALanguageSwitchLeavesNoStaleTextAndEveryTextFitsItsBox) {
                     EXPECT_LE(preferred.x, box.width + 1) << localized->key << " (" << text.text << ") is too wide";
                 } else {
                     EXPECT_LE(preferred.y, box.height + size / 2) << localized->key << " (" << text.text << ") is too tall";
+                }
+                if (!text.GetNode().GetComponentInParent<Engine::Button>()) continue;
+                const Engine::TextLayout& drawn = text.CurrentLayout();
+                const bool single = drawn.lines.size() <= 1 && drawn.widestLine <= box.width + 1;
+                if (std::string(language) == "en") {
+                    oneLine[localized] = single;
+                } else if (oneLine[localized] && HasLetter(text.text) && text.text.size() > 1) {
+                    EXPECT_TRUE(single) << localized->key << " (" << text.text << ") takes two lines or spills where English fits one";
                 }
             }
         }

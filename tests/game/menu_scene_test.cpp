@@ -44,6 +44,8 @@
 #include "ui/menus/leaderboard_controller.h"
 #include "ui/menus/link_policy.h"
 #include "ui/menus/web_view_controller.h"
+#include "ui/widgets/open_url.h"
+#include "ui/widgets/text_link_opener.h"
 #include "support/temporary_folder.h"
 #include "support/sdl_input.h"
 #include "support/camera_test_media.h"
@@ -592,6 +594,56 @@ TEST_F(MenuScene, APageOpensInTheBrowserOnlyWhenAllowedAndConfirmed) {
     EXPECT_EQ(WebViewController::CurrentUrl(), "https://example.org/a%20b") << "a second page replaces the first";
     EXPECT_TRUE(Back()) << "Escape closes the page first";
     EXPECT_FALSE(WebViewController::IsOpen());
+    WebViewController::opener = nullptr;
+}
+
+// A link inside a text, or a link button, goes through the same panel as the game's own pages: off the
+// list it is refused there, on the list it waits for "Open in browser"; nothing reaches the opener before.
+TEST_F(MenuScene, LinksInTextsAndLinkButtonsAskThePagePanelFirst) {
+    using UI::Scenes::MainMenu::WebView::WebViewController;
+    Open();
+    std::vector<std::string> handed;
+    WebViewController::opener = [&handed](const std::string& url) {
+        handed.push_back(url);
+        return std::string();
+    };
+    Engine::Node& node = world.CreateNode("LinkHolder");
+    auto& inText = node.AddComponent<UI::Utilities::TextLinkOpener>();
+    auto& button = node.AddComponent<Utility::OpenURL>();
+    struct Row {
+        const char* name;
+        bool fromText;
+        const char* address;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"text link, listed host", true, "https://www.apache.org/licenses/", true},
+        {"text link, unlisted host", true, "https://tracker.example.org/x", false},
+        {"text link, not https", true, "http://www.apache.org/", false},
+        {"link button, listed host", false, "https://www.gnu.org/licenses/", true},
+        {"link button, unlisted host", false, "https://example.org/", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        handed.clear();
+        if (row.fromText) {
+            EXPECT_TRUE(inText.OpenLink({"link", row.address}));
+        } else {
+            button.url = row.address;
+            button.GoToURL();
+        }
+        WebViewController& view = *WebViewController::Instance();
+        EXPECT_TRUE(WebViewController::IsOpen()) << "the panel asks, or says why not";
+        EXPECT_TRUE(handed.empty()) << "nothing opens before the player confirms";
+        EXPECT_EQ(view.openButton->ActiveSelf(), row.allowed);
+        if (!row.allowed) {
+            EXPECT_NE(view.statusText->text.find(row.address[4] == 's' ? "not on the list" : "only https"), std::string::npos)
+                << view.statusText->text;
+        }
+        view.OpenInBrowser();
+        EXPECT_EQ(handed, row.allowed ? std::vector<std::string>{row.address} : std::vector<std::string>{});
+        WebViewController::CloseButtonPressed();
+    }
     WebViewController::opener = nullptr;
 }
 

@@ -236,6 +236,8 @@ def hold_button(name, label, suffix, anchor, pos, size, method, font=38, target=
                 if component["type"] == "Text":
                     component["fields"]["text"] = label
                     component["fields"]["fontSize"] = font
+                    # One line in every language: a long label shrinks (down to 70 %) rather than wraps.
+                    component["fields"].update({"horizontalOverflow": "Overflow", "resizeTextForBestFit": True, "resizeTextMinSize": max(12, round(font * 0.7)), "resizeTextMaxSize": font})
         for child in o.get("children", []):
             set_label(child)
     set_label(button)

@@ -134,6 +134,8 @@ def hold_button(prefix, label, pos, calls, size=(300, 104), anchor=(0.5, 0.5), f
             if component["type"] == "Text":
                 component["fields"]["text"] = label
                 component["fields"]["fontSize"] = font
+                # One line in every language: a long label shrinks (down to 70 %) rather than wraps.
+                component["fields"].update({"horizontalOverflow": "Overflow", "resizeTextForBestFit": True, "resizeTextMinSize": max(12, round(font * 0.7)), "resizeTextMaxSize": font})
             if component["type"] == "Image" and component["fields"].get("shape") == "RoundedRectangle":
                 component["fields"]["cornerRadius"] = height / 2 + (11 if item["name"] == "Glow" else -3 if item["name"] == "Edge" else 0)
                 if accent and item["name"] == "Edge":

@@ -129,6 +129,8 @@ def hold_button(prefix, key, size, pos, on_click, activation=1.0, multiple=False
             if component["type"] == "Text":
                 fields["text"] = english(key) if is_key(key) else key
                 fields["fontSize"] = font
+                # One line in every language: a long label shrinks (down to 70 %) rather than wraps.
+                fields.update({"horizontalOverflow": "Overflow", "resizeTextForBestFit": True, "resizeTextMinSize": max(12, round(font * 0.7)), "resizeTextMaxSize": font})
                 n["components"] = [c for c in n["components"] if c["type"] != "LocalizedText"]
                 if is_key(key):
                     n["components"].append(localized(key))

@@ -7,6 +7,7 @@
 #include "engine/world.h"
 #include "ui/menus/main_menu_controller.h"
 #include "ui/menus/menu_texts.h"
+#include "ui/widgets/link_confirm.h"
 
 namespace Kinetra::UI::Scenes::MainMenu::WebView {
 namespace {
@@ -35,10 +36,14 @@ void WebViewController::OnCreate() {
     }
     Live() = Engine::Live<WebViewController>(this);
     if (panel) panel->SetActive(false);
+    // Links in texts and link buttons are the game's own: the allow-list, then this panel's confirm.
+    Utilities::LinkConfirm::prompt = [](const std::string& address) { CreateWebView(address); };
 }
 
 void WebViewController::OnTeardown() {
-    if (Live().Get() == this) Live() = Engine::Live<WebViewController>();
+    if (Live().Get() != this) return;
+    Live() = Engine::Live<WebViewController>();
+    Utilities::LinkConfirm::prompt = nullptr;
 }
 
 void WebViewController::CreateWebView(const std::string& address, const std::string& title) { Show(address, title, LinkKind::Fixed); }

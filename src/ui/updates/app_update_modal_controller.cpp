@@ -53,7 +53,7 @@ void AppUpdateModalController::ConfirmOpen() {
         return;
     }
     openUrl->url = check.address->url;
-    openUrl->GoToURL();
+    openUrl->OpenConfirmed();
     const auto& result = openUrl->LastResult();
     if (!result.error.empty()) Localization::ShowLocalized(messageText.Get(), "update.openFailed", {result.url, result.error});
 }

@@ -1,5 +1,7 @@
-// A button's way to a web page: GoToURL opens `url` in the system browser (through the core's
-// checked opener: http and https only, headless runs only log). Scene fields: "url". Main thread only.
+// A button's way to a web page: GoToURL hands `url` to the link prompt (LinkConfirm: the allow-list,
+// then the player's confirm). OpenConfirmed is for a caller that has already shown the host and had
+// the player confirm (the update notice): it goes to the core's checked opener (https and http only,
+// headless runs only log). Scene fields: "url". Main thread only.
 #pragma once
 
 #include <string>
@@ -14,7 +16,8 @@ public:
     std::string url;
 
     void GoToURL();
-    // What the last GoToURL did (the menus show a failure with the address).
+    void OpenConfirmed();
+    // What the last OpenConfirmed did (the caller shows a failure with the address).
     const Core::UrlOpenResult& LastResult() const { return lastResult_; }
 
     template <typename Builder>

@@ -7,6 +7,7 @@
 #include "engine/render/layout.h"
 #include "engine/render/rect_transform.h"
 #include "engine/render/text_layout.h"
+#include "ui/widgets/link_confirm.h"
 
 namespace Kinetra::UI::Utilities {
 namespace {
@@ -86,13 +87,12 @@ std::optional<TextLink> TextLinkOpener::LinkAt(glm::vec2 screenPoint) {
     return std::nullopt;
 }
 
-void TextLinkOpener::OpenLink(const TextLink& link) {
+bool TextLinkOpener::OpenLink(const TextLink& link) {
     if (link.target.empty()) {
         Engine::Log::Warning("Link [", link.text, "] has no target!");
-        lastResult_ = {};
-        return;
+        return false;
     }
-    lastResult_ = Core::UrlOpener::Open(link.target);
+    return LinkConfirm::Request(link.target);
 }
 
 void TextLinkOpener::OnPointerClick(const Engine::PointerEventData& data) {

@@ -13,7 +13,6 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "core/url_opener.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/render/event_system.h"
@@ -35,9 +34,8 @@ public:
 
     // The link under a screen point (pixels, y up), if any.
     std::optional<TextLink> LinkAt(glm::vec2 screenPoint);
-    // Opens a link as a click on it would.
-    void OpenLink(const TextLink& link);
-    const Core::UrlOpenResult& LastResult() const { return lastResult_; }
+    // Asks to open a link as a click on it would; false when nothing was asked.
+    bool OpenLink(const TextLink& link);
 
     void OnPointerClick(const Engine::PointerEventData& data) override;
 
@@ -50,8 +48,6 @@ private:
     Engine::Text* TargetText();
     // The code point of the text under a point of the text's own space, or -1.
     int CodePointAt(Engine::Text& label, glm::vec2 localPoint);
-
-    Core::UrlOpenResult lastResult_;
 };
 
 }  // namespace Kinetra::UI::Utilities

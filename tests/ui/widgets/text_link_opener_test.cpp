@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
 #include "engine/render/text_layout.h"
+#include "ui/widgets/link_confirm.h"
 #include "support/hands_free_fixture.h"
 
 namespace Kinetra::UI::Utilities {
@@ -65,13 +67,20 @@ TEST_F(Links, APointFindsTheLinkWhoseTextItFalls) {
     }
 }
 
-TEST_F(Links, ALinkWithATargetOpensItAndOneWithoutSaysSo) {
+// A link goes to the installed prompt, never to the opener itself; with no prompt nothing opens.
+TEST_F(Links, ALinkAsksThePromptAndOneWithoutATargetSaysSo) {
     Engine::LogCapture log;
-    opener->OpenLink(*opener->LinkAt(At(label->text.find("privacy"))));
-    EXPECT_EQ(opener->LastResult().outcome, Core::UrlOpenOutcome::Logged) << "headless: logged, not opened";
-    EXPECT_EQ(opener->LastResult().url, "https://example.org/privacy");
-    opener->OpenLink(*opener->LinkAt(At(label->text.find("credits"))));
+    std::vector<std::string> asked;
+    UI::Utilities::LinkConfirm::prompt = [&asked](const std::string& url) { asked.push_back(url); };
+    EXPECT_TRUE(opener->OpenLink(*opener->LinkAt(At(label->text.find("privacy")))));
+    EXPECT_FALSE(opener->OpenLink(*opener->LinkAt(At(label->text.find("credits")))));
+    EXPECT_EQ(asked, std::vector<std::string>{"https://example.org/privacy"});
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Link [credits] has no target!"));
+
+    UI::Utilities::LinkConfirm::prompt = nullptr;
+    EXPECT_FALSE(opener->OpenLink(*opener->LinkAt(At(label->text.find("privacy")))));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "No link prompt installed"));
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Information, "Would open")) << "nothing reached the opener";
 }
 
 TEST_F(Links, ALinkWhoseTextIsNotInTheStringIsNeverHit) {
