@@ -1,6 +1,7 @@
 // The menu by held hands alone, on the simulated camera through the real pose model: a simulated
-// person holds Play, Continue, Full body and Versus in turn, and the menu walks on to the band
-// question. Skips itself without the model files.
+// person holds Play, the clip's close, Full body, Solo, "I have them", a stored profile and
+// "Let's go" in turn, and the menu hands over to the onboarding scene. Skips itself without the
+// model files.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,13 +32,16 @@ using UI::Scenes::MainMenu::MainMenuController;
 using UI::Scenes::MainMenu::MainMenus;
 using UI::Scenes::MainMenu::MainMenuState;
 
-TEST(MenuHandsFree, ASimulatedPersonHoldsTheWayFromPlayToTheBandQuestion) {
+TEST(MenuHandsFree, ASimulatedPersonHoldsTheWayFromPlayToOnboarding) {
     if (!std::filesystem::exists(Engine::Pose::PoseModelData::InstalledPath()))
         GTEST_SKIP() << "no pose model at " << Engine::Pose::PoseModelData::InstalledPath();
     KinetraTesting::TemporaryFolder data("menu-hands");
+    // Stored profiles, so the person has one to hold on the selection screen.
+    std::filesystem::copy(Engine::Paths::Asset("samples/leaderboard-data"), data.Path(),
+                          std::filesystem::copy_options::recursive);
     Engine::Paths::SetPersistentDataPath(data.Path());
     Testing::Simulation::RegisterSimulatedCamera();
-    Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("sim:" + Engine::Paths::Asset("sim/menu-walk.json").string()));
+    Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("sim:" + Engine::Paths::Asset("sim/menu-walk-to-calibration.json").string()));
     Engine::CameraSettings::SetPacing(Engine::CameraPacing::Stepped);
     Core::RegisterGameComponents();
     Core::BodyTracking::RegisterPoseComponents();
@@ -55,24 +59,27 @@ TEST(MenuHandsFree, ASimulatedPersonHoldsTheWayFromPlayToTheBandQuestion) {
     bool sawTutorial = false;
     bool sawStyle = false;
     bool sawModes = false;
-    for (int frame = 0; frame < 60 * 11 && !(sawModes && GameManager::CurrentGameMode() == GameManager::GameMode::Versus &&
-                                               MainMenuController::Current()->CurrentMenu() != MainMenus::Main);
-         ++frame) {
+    bool sawBandQuestion = false;
+    bool sawProfiles = false;
+    for (int frame = 0; frame < 60 * 22 && world.ActiveScene().Name() != "Onboarding"; ++frame) {
         world.Step(1.0 / 60.0);
         ASSERT_FALSE(load->failed) << load->error;
         if (MainMenuController* menu = MainMenuController::Current()) {
             sawTutorial = sawTutorial || menu->CurrentState() == MainMenuState::TutorialVideo;
             sawStyle = sawStyle || menu->CurrentState() == MainMenuState::StyleSelection;
             sawModes = sawModes || menu->CurrentState() == MainMenuState::ModeSelection;
+            sawBandQuestion = sawBandQuestion || menu->CurrentMenu() == MainMenus::PurchasePrompt;
+            sawProfiles = sawProfiles || menu->CurrentMenu() == MainMenus::ProfileSelection;
         }
     }
-    ASSERT_NE(MainMenuController::Current(), nullptr);
     EXPECT_TRUE(sawTutorial) << "Play was held";
-    EXPECT_TRUE(sawStyle) << "Continue was held";
+    EXPECT_TRUE(sawStyle) << "the clip's close was held";
     EXPECT_TRUE(sawModes) << "Full body was held";
+    EXPECT_TRUE(sawBandQuestion) << "Solo was held";
+    EXPECT_TRUE(sawProfiles) << "\"I have them\" was held";
     EXPECT_EQ(GameManager::CurrentBodyMode(), GameManager::BodyMode::FullBody);
-    EXPECT_EQ(GameManager::CurrentGameMode(), GameManager::GameMode::Versus) << "Versus was held";
-    EXPECT_NE(MainMenuController::Current()->CurrentMenu(), MainMenus::Main) << "the mode led on (the band question)";
+    EXPECT_EQ(GameManager::CurrentGameMode(), GameManager::GameMode::Solo) << "Solo was held";
+    EXPECT_EQ(world.ActiveScene().Name(), "Onboarding") << "a profile and Let's go were held";
 }
 
 }  // namespace
