@@ -94,13 +94,23 @@ def in_reach(limb, position):
 
 # Figures: the moves of one collection, as builders over a random source. Left limbs work on
 # the left half of the grid, right limbs on the right half, as authored before any mirroring.
+# Where a figure standing still rests its hands (measured: an idle figure scores a touch there, on
+# the Solo and the Versus grids): no hand touch goes there.
+HAND_REST_CELLS = {LEFT_HAND: ((1, 3),), RIGHT_HAND: ((4, 3),)}
+
+
+def hand_cell(rnd, limb, columns, rows):
+    return rnd.choice([(x, y) for x in columns for y in rows if (x, y) not in HAND_REST_CELLS[limb]])
+
+
 def touch_hand(rnd, limb):
     columns = (0, 1, 2) if limb == LEFT_HAND else (3, 4, 5)
-    return [move(limb, TOUCH, rnd.choice(columns), rnd.choice((0, 1, 2, 3)))]
+    return [move(limb, TOUCH, *hand_cell(rnd, limb, columns, (0, 1, 2, 3)))]
 
 
-# Where a figure standing still rests its feet: no foot target goes there, or standing still scores.
-FOOT_CELLS = {LEFT_FOOT: ((1, 4), (2, 4), (1, 5)), RIGHT_FOOT: ((3, 4), (4, 4), (4, 5))}
+# The cells foot touches use: none where a figure standing still rests its feet, or standing still
+# scores (measured: an idle figure scores a left foot on (2, 5), a right foot on (3, 5) and (4, 5)).
+FOOT_CELLS = {LEFT_FOOT: ((1, 4), (2, 4)), RIGHT_FOOT: ((3, 4), (4, 4))}
 
 
 def touch_foot(rnd, limb):
@@ -139,8 +149,8 @@ def body_pose(rnd):
 
 
 def hand_pair(rnd):
-    return [move(LEFT_HAND, TOUCH, rnd.choice((0, 1)), rnd.choice((0, 1, 2))),
-            move(RIGHT_HAND, TOUCH, rnd.choice((4, 5)), rnd.choice((1, 2, 3)))]
+    return [move(LEFT_HAND, TOUCH, *hand_cell(rnd, LEFT_HAND, (0, 1), (0, 1, 2))),
+            move(RIGHT_HAND, TOUCH, *hand_cell(rnd, RIGHT_HAND, (4, 5), (1, 2, 3)))]
 
 
 def hand_and_foot(rnd):
@@ -340,6 +350,10 @@ def problems(chart, music_samples, hold_seconds=1.0, reach_seconds=0.5):
                     held[limb] = max(held.get(limb, -1), event["end"] + int(entry["lifespan"] / 1000.0 * RATE))
                 if not all(in_reach(limb, position) for limb, position in cells_of(entry)):
                     found.append(f"{name}[{index}]: a limb sent out of its reach")
+                spot = (entry["position"]["x"], entry["position"]["y"])
+                if entry["type"] == TOUCH and (spot in HAND_REST_CELLS.get(entry["limb"], ()) or
+                                               entry["limb"] in FOOT_CELLS and spot not in FOOT_CELLS[entry["limb"]]):
+                    found.append(f"{name}[{index}]: a touch where a figure standing still rests that limb")
         for index, event in enumerate(chart.tracks[name]):
             place = f"{name}[{index}]"
             if event["end"] - event["start"] < RATE // 2:

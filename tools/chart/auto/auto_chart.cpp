@@ -68,12 +68,15 @@ bool IsLeft(UIPointType limb) { return limb == LeftHand || limb == LeftFoot; }
 // Figures. Left limbs work the left half of the grid and right limbs the right half; hands in rows
 // 0..3, feet in rows 4 and 5.
 Move Touch(Dice& dice, UIPointType limb, float lifespan = TouchLifespan) {
+    // Never where a figure standing still rests that limb, or standing scores: hands rest on (1, 3)
+    // and (4, 3), feet on (2, 5), (3, 5) and (4, 5).
     if (limb == LeftHand || limb == RightHand) {
-        const int x = IsLeft(limb) ? dice.Below(3) : 3 + dice.Below(3);
-        return {{limb, MoveType::TOUCH, {x, dice.Below(4)}, lifespan, ""}, {limb}};
+        // The hand's three columns by four rows, less its rest cell (the middle column of row 3).
+        int index = dice.Below(11);
+        if (index >= 10) ++index;
+        return {{limb, MoveType::TOUCH, {(IsLeft(limb) ? 0 : 3) + index % 3, index / 3}, lifespan, ""}, {limb}};
     }
-    // Never where a figure standing still rests its feet (the bottom row's middle), or standing scores.
-    static constexpr std::array<GridPosition, 3> leftFoot{{{1, 4}, {2, 4}, {1, 5}}}, rightFoot{{{3, 4}, {4, 4}, {4, 5}}};
+    static constexpr std::array<GridPosition, 2> leftFoot{{{1, 4}, {2, 4}}}, rightFoot{{{3, 4}, {4, 4}}};
     return {{limb, MoveType::TOUCH, IsLeft(limb) ? dice.Pick(leftFoot) : dice.Pick(rightFoot), lifespan, ""}, {limb}};
 }
 
