@@ -220,7 +220,7 @@ def item_template():
                  id="userProgressFill"),
         ], id="userProgress", active=False),
         node("UserBadge", [rect((0, 1), (0, 1), (14, -14), (148, 44), pivot=(0, 1)), image([1.0, 0.42, 0.62, 0.95], "RoundedRectangle", 22)],
-             [node("Label", [full(), text("your song", 22, bold=True)])], id="userBadge", active=False),
+             [node("Label", [full(), *label("songselect.userBadge", 22, bold=True)])], id="userBadge", active=False),
         node("Title", [rect((0.5, 0), (0.5, 0), (0, -44), (520, 50)), text("", 40, bold=True)], id="itemTitle"),
         node("Artist", [rect((0.5, 0), (0.5, 0), (0, -84), (520, 30)), text("", 24, (0.78, 0.82, 0.92, 1))], id="itemArtist"),
         node("Details", [rect((0.5, 0), (0.5, 0), (0, -114), (520, 28)), text("", 21, ACCENT + [0.95])], id="itemDetails"),
