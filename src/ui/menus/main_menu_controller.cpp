@@ -360,7 +360,7 @@ void MainMenuController::OnFaqButtonPressed() {
     Overlay::GlobalOverlayCanvas::ShowOverlay(Overlay::GlobalOverlayCanvas::Overlays::FAQ);
 }
 
-// The Part's placeholder only logged; on this desktop asking again is what the button can do.
+// A desktop has no camera settings page to open: asking for the camera again is what the button can do.
 void MainMenuController::OnSystemSettingsButtonPressed() {
     PlayUiSound(SFX::UiSoundType::GesturalBuildOn);
     if (WebcamTextureManager::GetPermissions()) {
