@@ -22,6 +22,7 @@
 #include "game/game_components.h"
 #include "testing/debugview/debug_view_components.h"
 #include "support/hands_free_fixture.h"
+#include "support/headless_game_scene.h"
 #include "ui/video/video_modal.h"
 
 namespace Kinetra {
@@ -29,35 +30,16 @@ namespace {
 
 using Core::GameManager;
 
-class CalibrationVideoScene : public ::testing::Test {
+class CalibrationVideoScene : public KinetraTesting::HeadlessGameScene {
 protected:
-    void SetUp() override {
-        Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("none"));
-        Engine::CameraSettings::SetPacing(Engine::CameraPacing::Stepped);
-        Core::RegisterGameComponents();
-        Testing::DebugView::RegisterDebugViewComponents();
-        audio = std::make_unique<Engine::Audio::AudioSystem>(world, Engine::Audio::AudioClock::Stepped);
-        display = Engine::Display::Open({.headless = true, .width = 1280, .height = 720, .title = "test"});
-        loop.emplace(world, *display);
-        Core::CoreSystems::PlaceInPersistentScene(world);
-    }
     void StepFor(double seconds) {
-        for (double t = 0; t < seconds; t += 1.0 / 60.0) {
-            world.Step(1.0 / 60.0);
-            ASSERT_FALSE(load && load->failed) << load->error;
-        }
+        for (double t = 0; t < seconds && !HasFatalFailure(); t += 1.0 / 60.0) Step();
     }
     Engine::Node* Find(const char* name) {
         for (auto* rect : world.FindAll<Engine::RectTransform>(Engine::IncludeInactive::Yes))
             if (rect->GetNode().Name() == name) return &rect->GetNode();
         return nullptr;
     }
-
-    Engine::World world;
-    std::unique_ptr<Engine::Audio::AudioSystem> audio;
-    std::unique_ptr<Engine::Display> display;
-    std::optional<Engine::RenderLoop> loop;
-    std::shared_ptr<const Engine::SceneLoadOperation> load;
 };
 
 TEST_F(CalibrationVideoScene, TheVideoButtonOpensTheClipOverTheOutlinesUntilItIsClosed) {

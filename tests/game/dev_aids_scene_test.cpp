@@ -28,6 +28,7 @@
 #include "gameplay/run/play_driver.h"
 #include "players/player_manager.h"
 #include "testing/debugview/debug_view_components.h"
+#include "support/headless_game_scene.h"
 #include "ui/widgets/dev_aids.h"
 
 namespace Kinetra {
@@ -35,34 +36,17 @@ namespace {
 
 using Core::GameManager;
 
-class DevAidsScene : public ::testing::Test {
+class DevAidsScene : public KinetraTesting::HeadlessGameScene {
 protected:
     void SetUp() override {
-        Engine::CameraSettings::SetSource(Engine::CameraSource::Parse("none"));
-        Engine::CameraSettings::SetPacing(Engine::CameraPacing::Stepped);
-        Core::RegisterGameComponents();
-        Testing::DebugView::RegisterDebugViewComponents();
         Gameplay::PlayDriver::request.reset();
         Gameplay::sceneModeRequest.reset();
-        audio = std::make_unique<Engine::Audio::AudioSystem>(world, Engine::Audio::AudioClock::Stepped);
-        display = Engine::Display::Open({.headless = true, .width = 1280, .height = 720, .title = "test"});
-        loop.emplace(world, *display);
-        Core::CoreSystems::PlaceInPersistentScene(world);
+        HeadlessGameScene::SetUp();
     }
     void TearDown() override {
         Core::Calibration::CalibrationUIController::skipCalibration = false;
         Gameplay::PlayDriver::request.reset();
     }
-    void Step() {
-        world.Step(1.0 / 60.0);
-        ASSERT_FALSE(load && load->failed) << load->error;
-    }
-
-    Engine::World world;
-    std::unique_ptr<Engine::Audio::AudioSystem> audio;
-    std::unique_ptr<Engine::Display> display;
-    std::optional<Engine::RenderLoop> loop;
-    std::shared_ptr<const Engine::SceneLoadOperation> load;
 };
 
 TEST_F(DevAidsScene, TheSkipSwitchLeadsPastCalibrationWithTheDebugColoursOfEveryPlayer) {
